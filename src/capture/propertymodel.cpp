@@ -1,0 +1,140 @@
+#include "capture/propertymodel.h"
+
+#include <gst/gst.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+TPropertyInfo::Kind KindOf(const GParamSpec* spec) {
+  using Kind = TPropertyInfo::Kind;
+  const GType type = G_PARAM_SPEC_VALUE_TYPE(spec);
+  if (type == G_TYPE_BOOLEAN) return Kind::Boolean;
+  if (type == G_TYPE_INT || type == G_TYPE_UINT || type == G_TYPE_LONG || type == G_TYPE_ULONG ||
+      type == G_TYPE_INT64 || type == G_TYPE_UINT64 || type == G_TYPE_CHAR || type == G_TYPE_UCHAR)
+    return Kind::Integer;
+  if (type == G_TYPE_FLOAT || type == G_TYPE_DOUBLE) return Kind::Real;
+  if (type == G_TYPE_STRING) return Kind::Text;
+  if (G_TYPE_IS_ENUM(type)) return Kind::Choice;
+  if (G_TYPE_IS_FLAGS(type)) return Kind::Flags;
+  return Kind::Other;
+}
+
+void Range(const GParamSpec* spec, double& minimum, double& maximum) {
+  if (G_IS_PARAM_SPEC_INT(spec)) {
+    minimum = G_PARAM_SPEC_INT(spec)->minimum, maximum = G_PARAM_SPEC_INT(spec)->maximum;
+  } else if (G_IS_PARAM_SPEC_UINT(spec)) {
+    minimum = G_PARAM_SPEC_UINT(spec)->minimum, maximum = G_PARAM_SPEC_UINT(spec)->maximum;
+  } else if (G_IS_PARAM_SPEC_LONG(spec)) {
+    minimum = G_PARAM_SPEC_LONG(spec)->minimum, maximum = G_PARAM_SPEC_LONG(spec)->maximum;
+  } else if (G_IS_PARAM_SPEC_ULONG(spec)) {
+    minimum = G_PARAM_SPEC_ULONG(spec)->minimum, maximum = G_PARAM_SPEC_ULONG(spec)->maximum;
+  } else if (G_IS_PARAM_SPEC_INT64(spec)) {
+    minimum = double(G_PARAM_SPEC_INT64(spec)->minimum), maximum = double(G_PARAM_SPEC_INT64(spec)->maximum);
+  } else if (G_IS_PARAM_SPEC_UINT64(spec)) {
+    minimum = double(G_PARAM_SPEC_UINT64(spec)->minimum), maximum = double(G_PARAM_SPEC_UINT64(spec)->maximum);
+  } else if (G_IS_PARAM_SPEC_CHAR(spec)) {
+    minimum = G_PARAM_SPEC_CHAR(spec)->minimum, maximum = G_PARAM_SPEC_CHAR(spec)->maximum;
+  } else if (G_IS_PARAM_SPEC_UCHAR(spec)) {
+    minimum = G_PARAM_SPEC_UCHAR(spec)->minimum, maximum = G_PARAM_SPEC_UCHAR(spec)->maximum;
+  } else if (G_IS_PARAM_SPEC_FLOAT(spec)) {
+    minimum = G_PARAM_SPEC_FLOAT(spec)->minimum, maximum = G_PARAM_SPEC_FLOAT(spec)->maximum;
+  } else if (G_IS_PARAM_SPEC_DOUBLE(spec)) {
+    minimum = G_PARAM_SPEC_DOUBLE(spec)->minimum, maximum = G_PARAM_SPEC_DOUBLE(spec)->maximum;
+  }
+}
+
+class Value {
+ public:
+  explicit Value(GType type) { g_value_init(&value_, type); }
+  ~Value() { g_value_unset(&value_); }
+  Value(const Value&) = delete;
+  Value& operator=(const Value&) = delete;
+  GValue* get() { return &value_; }
+
+ private:
+  GValue value_ = G_VALUE_INIT;
+};
+
+GParamSpec* Find(GObject* object, const QString& name) {
+  return object ? g_object_class_find_property(G_OBJECT_GET_CLASS(object), name.toUtf8().constData()) : nullptr;
+}
+
+bool Writable(const GParamSpec* spec) {
+  return (spec->flags & G_PARAM_WRITABLE) && !(spec->flags & G_PARAM_CONSTRUCT_ONLY);
+}
+
+}  // namespace
+
+std::vector<TPropertyInfo> PropertiesOf(GObject* object) {
+  std::vector<TPropertyInfo> properties;
+  if (!object) return properties;
+  guint count = 0;
+  GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(object), &count);
+  for (guint i = 0; i < count; ++i) {
+    const GParamSpec* spec = specs[i];
+    if (!(spec->flags & G_PARAM_READABLE)) continue;
+    TPropertyInfo info;
+    info.name = QString::fromUtf8(g_param_spec_get_name(const_cast<GParamSpec*>(spec)));
+    info.nick = QString::fromUtf8(g_param_spec_get_nick(const_cast<GParamSpec*>(spec)));
+    info.blurb = QString::fromUtf8(g_param_spec_get_blurb(const_cast<GParamSpec*>(spec)));
+    info.kind = KindOf(spec);
+    info.writable = Writable(spec);
+    Range(spec, info.minimum, info.maximum);
+    const GType type = G_PARAM_SPEC_VALUE_TYPE(spec);
+    if (G_TYPE_IS_ENUM(type)) {
+      auto* enumeration = static_cast<GEnumClass*>(g_type_class_ref(type));
+      for (guint k = 0; k < enumeration->n_values; ++k) info.choices << enumeration->values[k].value_nick;
+      g_type_class_unref(enumeration);
+    } else if (G_TYPE_IS_FLAGS(type)) {
+      auto* flags = static_cast<GFlagsClass*>(g_type_class_ref(type));
+      for (guint k = 0; k < flags->n_values; ++k) info.choices << flags->values[k].value_nick;
+      g_type_class_unref(flags);
+    }
+    properties.push_back(std::move(info));
+  }
+  g_free(specs);
+  return properties;
+}
+
+QString PropertyText(GObject* object, const QString& name) {
+  GParamSpec* spec = Find(object, name);
+  if (!spec || !(spec->flags & G_PARAM_READABLE)) return {};
+  Value value(G_PARAM_SPEC_VALUE_TYPE(spec));
+  g_object_get_property(object, spec->name, value.get());
+  const GType type = G_PARAM_SPEC_VALUE_TYPE(spec);
+  if (type == G_TYPE_STRING) return QString::fromUtf8(g_value_get_string(value.get()));
+  if (type == G_TYPE_BOOLEAN) return g_value_get_boolean(value.get()) ? "true" : "false";
+  if (type == G_TYPE_DOUBLE) return QString::number(g_value_get_double(value.get()), 'g', 15);
+  if (type == G_TYPE_FLOAT) return QString::number(g_value_get_float(value.get()), 'g', 7);
+  if (G_TYPE_IS_ENUM(type)) {
+    auto* enumeration = static_cast<GEnumClass*>(g_type_class_ref(type));
+    const GEnumValue* item = g_enum_get_value(enumeration, g_value_get_enum(value.get()));
+    const QString nick = item ? QString::fromUtf8(item->value_nick) : QString::number(g_value_get_enum(value.get()));
+    g_type_class_unref(enumeration);
+    return nick;
+  }
+  gchar* text = gst_value_serialize(value.get());
+  if (!text) return {};  // objects and boxed values without a text form
+  QString result = QString::fromUtf8(text);
+  g_free(text);
+  return result;
+}
+
+bool SetPropertyText(GObject* object, const QString& name, const QString& text) {
+  GParamSpec* spec = Find(object, name);
+  if (!spec || !Writable(spec)) return false;
+  const GType type = G_PARAM_SPEC_VALUE_TYPE(spec);
+  Value value(type);
+  const QByteArray bytes = text.toUtf8();
+  if (type == G_TYPE_STRING) {
+    g_value_set_string(value.get(), bytes.constData());
+  } else if (!gst_value_deserialize(value.get(), bytes.constData())) {
+    return false;
+  }
+  // Out of range: refused, not clamped behind the user's back.
+  if (g_param_value_validate(spec, value.get())) return false;
+  g_object_set_property(object, spec->name, value.get());
+  return true;
+}
