@@ -3,6 +3,8 @@
 // they are: users and scripts know the program by them.
 #pragma once
 
+#include "platform/project.h"
+
 namespace texts {
 
 // Start-up check of the media framework.
@@ -655,7 +657,7 @@ inline constexpr char kAppHomePage[] = "Homepage";
 inline constexpr char kAppMailSubject[] = "A propos de %1";
 
 // The project's addresses, under a domain kept for examples.
-inline constexpr char kHomePageAddress[] = "https://tessivo.example.org/";
+inline constexpr const char* kHomePageAddress = project::kAddress;
 inline constexpr char kContactAddress[] = "contact@tessivo.example.org";
 
 }  // namespace texts
@@ -697,5 +699,70 @@ inline constexpr char kAboutMailHint[] = "Cliquez pour envoyer un e-mail à %1";
 inline constexpr char kAboutUrlHint[] = "Cliquez ici pour ouvrir le site web %1\r\ndans votre navigateur par défaut";
 // The product's page of help and updates.
 inline constexpr char kWebPageAddress[] = "https://tessivo.example.org/aide/";
+
+}  // namespace texts
+
+namespace texts {
+
+// The help panel.
+inline constexpr char kHelpTabAide[] = "Aide";
+inline constexpr char kHelpTabSystem[] = "Système";
+inline constexpr char kHelpTabSources[] = "Sources";
+inline constexpr char kHelpTabFilters[] = "Filtres";
+inline constexpr char kHelpTitle[] = "Aide sur %1";
+inline constexpr char kHelpParagraph1[] =
+    "Pour une explication sur l'utilisation et les fonctions de <b>%1</b>, visitez les pages d'aide sur <b>%1</b> "
+    "dans <url %2>mon site web</url>.";
+inline constexpr char kHelpParagraph2[] =
+    "Pour connaître la liste des raccourcis clavier et des mots-clés pour script ou ligne de commande, tapez F11 ou "
+    "<link F11>cliquez ici</link>.";
+inline constexpr char kHelpParagraph3[] =
+    "Pour enlever une source de capture qui pose des problèmes avec <b>%1</b>, décochez une case sous "
+    "<link Sources>l'onglet \"Sources\"</link>.";
+inline constexpr char kHelpParagraph4[] =
+    "Pour installer un filtre, par exemple le filtre encodeur Lame mp3, glisser le fichier so sur la zone "
+    "\"Installer\" sous <link Filtres>l'onglet Filtres</link>.";
+inline constexpr char kHelpShortcutsHint[] = "Cliquez pour afficher la liste des raccourcis";
+inline constexpr char kHelpSourcesHint[] = "Cliquez pour ouvrir l'onglet \"Sources\"";
+inline constexpr char kHelpFiltersHint[] = "Cliquez pour ouvrir l'onglet \"Filtres\"";
+inline constexpr char kHelpUrlHint[] = "Cliquez pour ouvrir le site %1\r\ndans votre navigateur par défaut";
+inline constexpr char kHelpSourcesNote1[] = "Décochez les sources vidéo ou audio que vous ";
+inline constexpr char kHelpSourcesNote2[] = "voulez exclure des propositions de Tessivo";
+inline constexpr char kHelpInstallLabel[] = "Glissez un fichier sur le panneau\r\npour installer les filtres qu'il contient";
+inline constexpr char kHelpRemoveLabel[] =
+    "Glissez un fichier sur le panneau\r\npour désinstaller les filtres qu'il contient";
+inline constexpr char kHelpInstallZone[] = "installer";
+inline constexpr char kHelpRemoveZone[] = "Désinstaller";
+inline constexpr char kHelpInstallHint[] =
+    "Faire glisser un fichier (en général d'extension so) pour\r\ninstaller les filtres qu'il contient.";
+inline constexpr char kHelpRemoveHint[] =
+    "Faire glisser un fichier (en général d'extension so) pour\r\ndésinstaller les filtres qu'il contient.";
+inline constexpr char kInstallQuestion[] = "Voulez-vous vraiment installer le fichier %1?";
+inline constexpr char kRemoveQuestion[] = "Voulez-vous vraiment désinstaller le fichier %1?";
+inline constexpr char kOperationDone[] = "Opération réussie";
+inline constexpr char kOperationFailed[] = "Echec de l'opération";
+
+// The system report and its mail copy.
+inline constexpr char kReportGStreamer[] = "GStreamer version %1.";
+inline constexpr char kReportMissingElement[] = "Élément GStreamer absent : %1 (paquet %2).";
+inline constexpr char kReportFilters[] = "Filtres:";
+inline constexpr char kReportWmvFound[] = "Windows Media Found.";
+inline constexpr char kReportWmvMissing[] = "Windows Media not Found.";
+inline constexpr char kReportDivxFound[] = "DivX encoders Found:";
+inline constexpr char kReportDivxMissing[] = "DivX encoder not Found.";
+inline constexpr char kReportMp3Found[] = "Mp3 encoder Found:";
+inline constexpr char kReportMp3Missing[] = "Mp3 encoder not Found.";
+inline constexpr char kReportSources[] = "Sources:";
+inline constexpr char kReportPlugins[] = "Plug-ins:";
+inline constexpr char kReportPluginIn[] = " in ";
+inline constexpr char kReportMailHeading[] = "Informations sur le système:";
+
+// A file's version information.
+inline constexpr char kVersionOk[] = "Ok";
+inline constexpr char kVersionNone[] = "Pas d'information de version";
+inline constexpr char kVersionBroken[] = "ROMPU";
+inline constexpr const char* kVersionLabels[10] = {
+    "Nom de la société", "Description du fichier", "Version du fichier", "Nom interne",        "Copyright",
+    "Marques déposées",  "Nom originel du fichier", "Nom du produit",    "Version du produit", "Commentaires"};
 
 }  // namespace texts

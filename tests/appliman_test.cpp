@@ -109,3 +109,15 @@ TEST_F(AppliMan, the_about_panel_names_the_program_its_credits_and_its_addresses
   form_->findChild<QAction*>("acApropos")->trigger();
   EXPECT_TRUE(about.isVisible());
 }
+
+TEST_F(AppliMan, where_the_desktop_places_windows_itself_only_the_saved_size_comes_back) {
+  Start();
+  const QPoint before = form_->pos();
+  am().windowsCanBePlaced = [] { return false; };
+  am().raFormSave->SetValue(TRectValue::FromQRect(QRect(before + QPoint(37, 23), QSize(1000, 700))));
+  EXPECT_EQ(form_->size(), QSize(1000, 700));
+  EXPECT_EQ(form_->pos(), before);
+  am().windowsCanBePlaced = [] { return true; };
+  am().raFormSave->SetValue(TRectValue::FromQRect(QRect(before + QPoint(37, 23), QSize(990, 690))));
+  EXPECT_EQ(form_->geometry(), QRect(before + QPoint(37, 23), QSize(990, 690)));
+}

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QScreen>
 #include <QUrl>
@@ -11,6 +12,8 @@
 #include "app/scriptform.h"
 #include "help/mail.h"
 #include "texts.h"
+
+Q_LOGGING_CATEGORY(lcAppliMan, "tessivo.appliman")
 
 namespace {
 
@@ -75,6 +78,8 @@ TOBAppliMan::TOBAppliMan(QWidget& window, TActionContext& context, const QString
   scriptForm_ = std::make_unique<TScriptForm>(context, *script_, fullTitle);
   helpForm_ = std::make_unique<THelpForm>();
   openAddress = [](const QByteArray& address) { QDesktopServices::openUrl(QUrl::fromEncoded(address)); };
+  // Wayland gives a client no say over where its windows stand.
+  windowsCanBePlaced = [] { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); };
 
   caScript = Check("caScript", "Script", texts::kAppScript, "F12");
   caScript->OnAfterTrueApply = [this] { scriptForm_->ShowForm(); };
@@ -133,8 +138,15 @@ TOBAppliMan::TOBAppliMan(QWidget& window, TActionContext& context, const QString
   raFormSave->InternalBeforeSave = [this](TRectValue& value) { value = TRectValue::FromQRect(window_.geometry()); };
   raFormSave->InternalApply = [this] {
     const QRect bounds = raFormSave->value().ToQRect();
-    if (bounds.width() >= window_.minimumWidth() && bounds.height() >= window_.minimumHeight())
-      window_.setGeometry(bounds);
+    if (bounds.width() < window_.minimumWidth() || bounds.height() < window_.minimumHeight()) return;
+    if (windowsCanBePlaced && !windowsCanBePlaced()) {
+      // The compositor places windows itself: only the size comes back.
+      window_.resize(bounds.size());
+      qCInfo(lcAppliMan) << "the window's saved position" << bounds.topLeft() << "is not applied on"
+                         << QGuiApplication::platformName() << "; its size is";
+      return;
+    }
+    window_.setGeometry(bounds);
   };
   list_.Add(raFormSave);
   raCam1 = CameraRect(1);

@@ -35,6 +35,9 @@ class TOBAppliMan {
   std::function<QRect()> defaultCamcorderRect;
   // The desktop: an address opened (a page, a mail).
   std::function<void(const QByteArray& address)> openAddress;
+  // Whether the desktop lets a window be placed; where it does not, only
+  // the saved size is restored.
+  std::function<bool()> windowsCanBePlaced;
 
   TCheckAction* caScript;
   TCheckAction* caHelp;

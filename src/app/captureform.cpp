@@ -3,6 +3,8 @@
 #include "app/applicationmanager.h"
 #include "app/aproposframe.h"
 #include "app/erreurframe.h"
+#include "app/helpframe.h"
+#include "help/filterinstall.h"
 #include "app/raccourcisform.h"
 
 #include <QCheckBox>
@@ -105,6 +107,7 @@ TCaptureForm::TCaptureForm(FormEnvironment environment, QWidget* parent)
   BuildIncruster();
   BuildOptions();
   BuildDisplay();
+  BuildHelp();
   FormCreate();
 }
 
@@ -168,6 +171,8 @@ void TCaptureForm::BuildWidgets() {
       sidePanels_->addWidget(listeFrame_);
     else if (panel == pnAbout)
       sidePanels_->addWidget(aproposFrame_ = new TAproposFrame(sidePanels_));
+    else if (panel == pnHelp)
+      sidePanels_->addWidget(helpFrame_ = new THelpFrame(sidePanels_));
     else
       sidePanels_->addWidget(new QWidget(sidePanels_));
   }
@@ -232,6 +237,7 @@ void TCaptureForm::BuildSourceSelection() {
     if (control_) control_->CloreFichier();
   };
   hooks.MajStatusTextes = [this] { MajStatusTextes(); };
+  hooks.rebuildSystemReport = [this] { AfficherSysteme(); };
   // The presence of each source: what can be done with it shown or not.
   const auto video = [this](bool present) {
     sourcesFrame_->sbVideoSettings->setVisible(present);
@@ -316,6 +322,7 @@ void TCaptureForm::FormShow() {
   videoDisplay_->show();
   setWindowTitle(identity::MainWindowCaption());
   aproposFrame_->InitApropos(identity::FullTitle(), identity::BuildDateText());
+  helpFrame_->Initialise(identity::kProductName, QString::fromUtf8(texts::kWebPageAddress));
   ChargerPrefs1();
   AnnulerAlarme();
   AfficherPreview();
@@ -546,7 +553,11 @@ void TCaptureForm::AppEventsIdle() {
                     TraceLine("incruster.execute passed");
                   }},
                  {"images", kNotBuiltYet},
-                 {"setsystem", kNotBuiltYet},
+                 {"setsystem",
+                  [this] {
+                    AfficherSysteme();
+                    TraceLine("setsystem passed");
+                  }},
                  {"notifier",
                   [this] {
                     // "Notifier" off: the graph's device-lost event is

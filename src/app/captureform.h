@@ -37,6 +37,9 @@ class TcamForm;
 class TOBAppliMan;
 class TErreurFrame;
 class TAproposFrame;
+class THelpFrame;
+class TPluginProbe;
+class TFilterInstaller;
 class TRaccourcisForm;
 class TIncrusterFrame;
 class TOptionsFrame;
@@ -112,6 +115,9 @@ struct FormEnvironment {
   // empty: the installed ones.
   std::function<std::vector<TCompressorEntry>()> listCompressors;
   std::function<bool()> mp3Available;
+  // The helper that loads a plug-in file for the help panel; empty: the one
+  // beside the program.
+  QString pluginCheckHelper;
   // Where the MP3 bitrate is kept; empty: the user's own settings.
   QString mp3SettingsFile;
 
@@ -166,6 +172,9 @@ class TCaptureForm : public QMainWindow {
   TOBAppliMan& appliMan() { return *appliMan_; }
   TErreurFrame* erreurFrame() const { return erreurFrame_; }
   TAproposFrame* aproposFrame() const { return aproposFrame_; }
+  THelpFrame* helpFrame() const { return helpFrame_; }
+  // Rebuilds the help panel's report on the machine's media set-up.
+  void AfficherSysteme();
   TActionContext& actionContext() { return actionContext_; }
   TScript& script() { return script_; }
   TRaccourcisForm* raccourcisForm() const { return raccourcis_; }
@@ -406,6 +415,7 @@ class TCaptureForm : public QMainWindow {
   void acNextPanneauExecute(QObject* sender);
   void acBasculerPanneauExecute(QObject* sender);
   void acHelpExecute(QObject* sender);
+  void BuildHelp();
   void acAproposExecute(QObject* sender);
   // The session list, its gauges and the companion program.
   void BuildListe();
@@ -485,6 +495,9 @@ class TCaptureForm : public QMainWindow {
   std::unique_ptr<TOBAppliMan> appliMan_;
   TErreurFrame* erreurFrame_ = nullptr;  // a child of the window
   TAproposFrame* aproposFrame_ = nullptr;  // side panel 8
+  THelpFrame* helpFrame_ = nullptr;        // side panel 7
+  std::unique_ptr<TPluginProbe> pluginProbe_;
+  std::unique_ptr<TFilterInstaller> filterInstaller_;
   TSwitch switch_;
   TOBSwitch obSwitch_;
   TScript script_;

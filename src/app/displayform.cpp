@@ -432,7 +432,6 @@ void TCaptureForm::acBasculerPanneauExecute(QObject*) {
   if (!reduced_) TntFormResize();
 }
 
-void TCaptureForm::acHelpExecute(QObject*) { ShowPanel(pnHelp); }
 void TCaptureForm::acAproposExecute(QObject*) { ShowPanel(pnAbout); }
 
 void TCaptureForm::ShowOptionsPage(int page) {

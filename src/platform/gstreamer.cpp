@@ -29,6 +29,20 @@ const QStringList& RequiredElements() {
   return names;
 }
 
+QString PackageOfElement(const QString& factoryName) {
+  static const std::pair<const char*, QStringList> packages[] = {
+      {"libgstreamer1.0-0", {"tee", "queue", "capsfilter", "filesink", "fakesink"}},
+      {"gstreamer1.0-plugins-base",
+       {"appsrc", "appsink", "videoconvert", "videoscale", "videorate", "audioconvert", "audioresample", "volume",
+        "videotestsrc", "audiotestsrc"}},
+      {"gstreamer1.0-plugins-good", {"autoaudiosink", "dvdemux", "avimux"}},
+      {"gstreamer1.0-libav", {"avdec_dvvideo", "avenc_dvvideo"}},
+  };
+  for (const auto& [package, elements] : packages)
+    if (elements.contains(factoryName)) return QString::fromLatin1(package);
+  return {};
+}
+
 QStringList MissingElements(const QStringList& factoryNames) {
   EnsureInitialised();
   QStringList missing;

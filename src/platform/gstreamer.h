@@ -219,6 +219,8 @@ QString VersionText();
 // are not installed.
 const QStringList& RequiredElements();
 QStringList MissingElements(const QStringList& factoryNames);
+// The Debian package that installs a required element; empty for another.
+QString PackageOfElement(const QString& factoryName);
 
 // Whether a factory's class string ("Codec/Encoder/Video") holds every word of
 // the category ("Encoder/Video").

@@ -3,6 +3,7 @@
 #include <gst/gst.h>
 
 #include "media/filters/tessivoelements.h"
+#include "platform/project.h"
 
 #define PACKAGE "tessivo"
 
@@ -26,4 +27,4 @@ static gboolean PluginInit(GstPlugin* plugin) {
 }
 
 GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, tessivo, "Tessivo's own filters", PluginInit, "6.1.3",
-                  "Proprietary", "tessivo", "https://tessivo.invalid")
+                  "Proprietary", "tessivo", project::kAddress)

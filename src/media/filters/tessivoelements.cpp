@@ -15,6 +15,7 @@
 #include "media/filters/vx_timestamper.h"
 #include "media/filters/vx_wavedest.h"
 #include "platform/gstreamer.h"
+#include "platform/project.h"
 
 namespace {
 
@@ -315,7 +316,7 @@ bool RegisterTessivoPlugin() {
   std::call_once(once, [] {
     registered = gst_plugin_register_static(GST_VERSION_MAJOR, GST_VERSION_MINOR, "tessivo", "Tessivo's own filters",
                                             RegisterAsPlugin, "6.1.3", "Proprietary", "tessivo", "Tessivo",
-                                            "https://tessivo.invalid");
+                                            project::kAddress);
   });
   return registered;
 }

@@ -1,0 +1,32 @@
+// tessivo-plugin-check FILE
+// Loads FILE as a GStreamer plug-in in a process of its own and prints its
+// metadata and elements, one "key=value" a line; exits 1 when it is no
+// plug-in. A library that aborts or crashes while it loads takes this
+// process down, not the program that asked.
+#include <gst/gst.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "help/pluginprobe.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: tessivo-plugin-check FILE\n");
+    return 2;
+  }
+  gst_init(nullptr, nullptr);
+  GError* error = nullptr;
+  GstPlugin* plugin = gst_plugin_load_file(argv[1], &error);
+  if (!plugin) {
+    std::fprintf(stderr, "%s\n", error ? error->message : "not a plug-in");
+    std::fflush(stderr);
+    // The loaded code may have left threads or destructors behind: no
+    // clean-up runs after it.
+    std::_Exit(1);
+  }
+  const QByteArray report = FormatPluginReport(PluginFactsOf(plugin));
+  std::fwrite(report.constData(), 1, static_cast<std::size_t>(report.size()), stdout);
+  std::fflush(stdout);
+  std::_Exit(0);
+}
