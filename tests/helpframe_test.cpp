@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QDropEvent>
+#include <QDir>
 #include <QMimeData>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QUrl>
@@ -15,6 +18,7 @@
 #include "app/raccourcisform.h"
 #include "help/filterinstall.h"
 #include "platform/gstreamer.h"
+#include "support/pluginprocess.h"
 #include "support/simulatedwindow.h"
 #include "support/tempfolder.h"
 
@@ -147,25 +151,48 @@ TEST_F(HelpPanel, each_dropped_file_is_asked_for_and_a_no_skips_only_its_own) {
   const QByteArray previous = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
   Start();
-  ask_ = [](const QString& text, bool) { return text.contains("libgsttessivo.so") ? TAnswer::No : TAnswer::Yes; };
-  Drop(help().MemoIns, {TESSIVO_PLUGIN_FILE, TESSIVO_TEST_PLUGIN});
-  EXPECT_EQ(questions_, (QStringList{QString("Voulez-vous vraiment installer le fichier %1?").arg(TESSIVO_PLUGIN_FILE),
-                                     QString("Voulez-vous vraiment installer le fichier %1?").arg(TESSIVO_TEST_PLUGIN)}));
-  EXPECT_EQ(informed_, QStringList{"Opération réussie"});
   const QString folder = TFilterInstaller::UserPluginFolder();
-  EXPECT_FALSE(QFileInfo::exists(folder + "/libgsttessivo.so"));
-  EXPECT_TRUE(QFileInfo::exists(folder + "/libgsttessivotest.so"));
-  EXPECT_TRUE(gst::FactoryExists("tessivotestelement")) << "not loaded into the running program";
+  const auto question = [](const char* verb, const QString& file) {
+    return QString("Voulez-vous vraiment %1 le fichier %2?").arg(verb, file);
+  };
+  ask_ = [](const QString& text, bool) { return text.contains("libgsttessivotest.so") ? TAnswer::No : TAnswer::Yes; };
+  Drop(help().MemoIns, {TESSIVO_TEST_PLUGIN, TESSIVO_PLUGIN_FILE});
+  EXPECT_EQ(questions_, (QStringList{question("installer", TESSIVO_TEST_PLUGIN), question("installer", TESSIVO_PLUGIN_FILE)}));
+  EXPECT_EQ(informed_, QStringList{"Opération réussie"});
+  EXPECT_FALSE(QFileInfo::exists(folder + "/libgsttessivotest.so"));
+  // Any GStreamer program now finds the filters, with no path of its own.
+  QProcessEnvironment environment = PluginProcessEnvironment(home.file("registry.bin"));
+  environment.remove("GST_PLUGIN_PATH");
+  environment.insert("XDG_DATA_HOME", home.path());
+  QProcess inspect;
+  inspect.setProcessEnvironment(environment);
+  inspect.start("gst-inspect-1.0", {"vx_scenedetect"});
+  ASSERT_TRUE(inspect.waitForFinished(60000));
+  EXPECT_EQ(inspect.exitCode(), 0);
+
+  // A new plug-in's elements are there at once.
+  ask_ = nullptr;
+  Drop(help().MemoIns, {TESSIVO_TEST_PLUGIN});
+  EXPECT_EQ(informed_.last(), "Opération réussie");
+  EXPECT_TRUE(gst::FactoryExists("tessivotestelement"));
 
   home.write("notes.txt", "pas un filtre");
+  informed_.clear();
   Drop(help().MemoIns, {home.file("notes.txt"), TESSIVO_ABORTING_LIBRARY});
-  EXPECT_EQ(informed_.mid(1), (QStringList{"Echec de l'opération", "Echec de l'opération"}));
-  Drop(help().MemoDes, {TESSIVO_TEST_PLUGIN});
-  EXPECT_EQ(questions_.last(), QString("Voulez-vous vraiment désinstaller le fichier %1?").arg(TESSIVO_TEST_PLUGIN));
-  EXPECT_EQ(informed_.last(), "Opération réussie");
-  EXPECT_FALSE(QFileInfo::exists(folder + "/libgsttessivotest.so"));
+  EXPECT_EQ(informed_, (QStringList{"Echec de l'opération", "Echec de l'opération"}));
+  Drop(help().MemoDes, {TESSIVO_TEST_PLUGIN, TESSIVO_PLUGIN_FILE, home.file("notes.txt")});
+  EXPECT_EQ(questions_.last(), question("désinstaller", home.file("notes.txt")));
+  EXPECT_EQ(informed_.mid(2), (QStringList{"Opération réussie", "Opération réussie", "Echec de l'opération"}));
+  EXPECT_TRUE(QDir(folder).isEmpty());
   EXPECT_TRUE(form_->isVisible());
   qputenv("XDG_DATA_HOME", previous);
+}
+
+TEST_F(HelpPanel, the_report_names_the_capture_plugins_and_their_files) {
+  Start({QString("Plugins Dir=%1/").arg(TESSIVO_PLUGIN_DIR)});
+  const QString report = help().reSystem->toPlainText();
+  EXPECT_EQ(ColourOfReportLine("Plug-ins:"), QColor(0, 0, 255)) << report.toStdString();
+  EXPECT_TRUE(report.contains(QRegularExpression("\\n\\S.* in sample\\.pvx\\n"))) << report.toStdString();
 }
 
 // What a user sees of the four pages and of the about and error panels:

@@ -136,7 +136,7 @@ TEST(MainWindow, comes_up_and_goes_down_in_order) {
             (QStringList{"Enter AppEventsIdle", "Enter ChergerPrefs2", "optionsframe.populate passed",
                          "Exit ChargerPrefs2 OK", "pluginaddtolist passed", "ChargerDrivers passed", "activervideo passed", "activeraudio passed",
                          "activerformatcapture passed", "play passed", "flip passed", "incruster.execute passed",
-                         "erreur passed",
+                         "setsystem passed", "erreur passed",
                          "Exit AppEventsIdle"}));
   EXPECT_EQ(Between(lines, "Enter FormCloseQuery", "Exit FormDestroy"),
             (QStringList{"Enter FormCloseQuery", "Exit FormCloseQuery", "Enter FormDestroy", "Exit FormDestroy"}));

@@ -140,28 +140,27 @@ THelpFrame::THelpFrame(QWidget* parent) : QWidget(parent) {
   });
 
   auto* filters = new QWidget;
-  Label1 = new QLabel(Shown(texts::kHelpInstallLabel), filters);
-  Label1->setGeometry(16, 8, 200, 47);
-  Label1->setWordWrap(true);
-  MemoIns = new TDropZone(filters);
-  MemoIns->setObjectName("MemoIns");
-  MemoIns->setGeometry(16, 64, 200, 72);
-  MemoIns->setText(QString("\n") + Text(texts::kHelpInstallZone));
-  MemoIns->setToolTip(Shown(texts::kHelpInstallHint));
-  Label3 = new QLabel(Shown(texts::kHelpRemoveLabel), filters);
-  Label3->setGeometry(16, 152, 200, 47);
-  Label3->setWordWrap(true);
-  MemoDes = new TDropZone(filters);
-  MemoDes->setObjectName("MemoDes");
-  MemoDes->setGeometry(16, 208, 200, 72);
-  MemoDes->setText(QString("\n") + Text(texts::kHelpRemoveZone));
-  MemoDes->setToolTip(Shown(texts::kHelpRemoveHint));
-  for (auto [zone, colour] : {std::pair{MemoIns, QColor(0, 128, 0)}, std::pair{MemoDes, QColor(128, 0, 0)}}) {
-    QPalette zonePalette = zone->palette();
+  // A note, and under it the zone it speaks of.
+  const auto zone = [filters](int top, const char* note, QLabel*& label, const char* name, const char* text,
+                              const char* hint, const QColor& colour) {
+    label = new QLabel(Shown(note), filters);
+    label->setGeometry(16, top, 200, 47);
+    label->setWordWrap(true);
+    auto* dropZone = new TDropZone(filters);
+    dropZone->setObjectName(name);
+    dropZone->setGeometry(16, top + 56, 200, 72);
+    dropZone->setText(QString("\n") + Text(text));
+    dropZone->setToolTip(Shown(hint));
+    QPalette zonePalette = dropZone->palette();
     zonePalette.setColor(QPalette::Window, colour);
     zonePalette.setColor(QPalette::WindowText, Qt::white);
-    zone->setPalette(zonePalette);
-  }
+    dropZone->setPalette(zonePalette);
+    return dropZone;
+  };
+  MemoIns = zone(8, texts::kHelpInstallLabel, Label1, "MemoIns", texts::kHelpInstallZone, texts::kHelpInstallHint,
+                 QColor(0, 128, 0));
+  MemoDes = zone(152, texts::kHelpRemoveLabel, Label3, "MemoDes", texts::kHelpRemoveZone, texts::kHelpRemoveHint,
+                 QColor(128, 0, 0));
   PageControl->addTab(filters, Text(texts::kHelpTabFilters));
 
   openAddress = [](const QByteArray& address) { QDesktopServices::openUrl(QUrl::fromEncoded(address)); };
