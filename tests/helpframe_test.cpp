@@ -132,7 +132,7 @@ TEST_F(HelpPanel, an_unticked_source_leaves_the_lists_at_once_and_after_a_restar
   const QList<QListWidgetItem*> items = help().clSources->findItems(other, Qt::MatchExactly);
   ASSERT_EQ(items.size(), 1);
   items[0]->setCheckState(Qt::Unchecked);  // as a click on its box
-  EXPECT_FALSE(Items(panel().cboxvideo).contains(other));
+  EXPECT_TRUE(WaitFor([&] { return !Items(panel().cboxvideo).contains(other); }));
   EXPECT_EQ(currentVideo(), current);
   EXPECT_EQ(ColourOfReportLine(other + " -"), QColor(255, 0, 0));
 
@@ -143,7 +143,7 @@ TEST_F(HelpPanel, an_unticked_source_leaves_the_lists_at_once_and_after_a_restar
   ASSERT_EQ(kept.size(), 1);
   EXPECT_EQ(kept[0]->checkState(), Qt::Unchecked);
   kept[0]->setCheckState(Qt::Checked);
-  EXPECT_TRUE(Items(panel().cboxvideo).contains(other));
+  EXPECT_TRUE(WaitFor([&] { return Items(panel().cboxvideo).contains(other); }));
 }
 
 TEST_F(HelpPanel, each_dropped_file_is_asked_for_and_a_no_skips_only_its_own) {

@@ -134,9 +134,12 @@ THelpFrame::THelpFrame(QWidget* parent) : QWidget(parent) {
   clSources->setUniformItemSizes(true);
   PageControl->addTab(sources, Text(texts::kHelpTabSources));
   connect(clSources, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-    if (filling_ || !sources_) return;
-    sources_->SetTicked(item->text(), item->checkState() == Qt::Checked);
-    if (sourcesTicked) sourcesTicked();
+    if (filling_ || !sourceTicked) return;
+    // Handed on after the click: the refresh it starts fills the list
+    // again, and the item must outlive its own signal.
+    QMetaObject::invokeMethod(
+        this, [this, name = item->text(), ticked = item->checkState() == Qt::Checked] { sourceTicked(name, ticked); },
+        Qt::QueuedConnection);
   });
 
   auto* filters = new QWidget;
@@ -229,8 +232,7 @@ void THelpFrame::ShowReport(const std::vector<TReportLine>& lines) {
   mailCopy_ = ReportMailCopy(lines);
 }
 
-void THelpFrame::ShowSources(TSourceCheckList& list) {
-  sources_ = &list;
+void THelpFrame::ShowSources(const TSourceCheckList& list) {
   filling_ = true;
   clSources->clear();
   for (const auto& [name, ticked] : list.items()) {

@@ -47,9 +47,9 @@ class THelpFrame : public QWidget {
   // The report shown, and its copy for a mail.
   void ShowReport(const std::vector<TReportLine>& lines);
   const QString& mailCopy() const { return mailCopy_; }
-  // The check list shown as the list holds it; a change of tick by the user
-  // goes back into it and then to `sourcesTicked`.
-  void ShowSources(TSourceCheckList& list);
+  // The check list shown as the list holds it; a tick changed by the user
+  // goes to `sourceTicked`.
+  void ShowSources(const TSourceCheckList& list);
 
   void InstallerFiltre(const QString& path);
   void DesinstallerFiltre(const QString& path);
@@ -75,14 +75,13 @@ class THelpFrame : public QWidget {
   // A question with Yes and No; a message.
   std::function<bool(const QString& text)> confirm;
   std::function<void(const QString& text)> inform;
-  // A tick changed: the sources refreshed.
-  std::function<void()> sourcesTicked;
+  // A source ticked or unticked by the user.
+  std::function<void(const QString& driverName, bool ticked)> sourceTicked;
   const TFilterInstaller* installer = nullptr;
 
  private:
   void RunFilterOperation(const char* question, const QString& path, bool install);
 
   QString mailCopy_;
-  TSourceCheckList* sources_ = nullptr;
-  bool filling_ = false;
+  bool filling_ = false;  // the list is being filled: its changes are not the user's
 };

@@ -41,8 +41,11 @@ void TCaptureForm::BuildHelp() {
     return QMessageBox::question(this, identity::kProductName, text) == QMessageBox::Yes;
   };
   help.inform = [this](const QString& text) { ShowInformation(text); };
-  help.sourcesTicked = [this] {
-    if (selection_) selection_->ActualiserVideoBtnClick();
+  // A changed tick takes effect at once: the sources are listed again.
+  help.sourceTicked = [this](const QString& driverName, bool ticked) {
+    if (!selection_) return;
+    selection_->checkList().SetTicked(driverName, ticked);
+    selection_->ActualiserVideoBtnClick();
   };
   if (selection_)
     connect(selection_.get(), &TSourceSelection::sourcesRebuilt, this,
