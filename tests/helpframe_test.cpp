@@ -16,6 +16,7 @@
 #include "app/erreurframe.h"
 #include "app/helpframe.h"
 #include "app/raccourcisform.h"
+#include <QSlider>
 #include "help/filterinstall.h"
 #include "platform/gstreamer.h"
 #include "support/pluginprocess.h"
@@ -99,6 +100,20 @@ TEST_F(HelpPanel, the_help_text_links_to_the_shortcuts_and_to_its_own_pages) {
   // The panel's command opens it on its first page.
   ShowHelp();
   EXPECT_EQ(help().PageControl->currentIndex(), THelpFrame::tsAide);
+}
+
+TEST_F(HelpPanel, its_read_only_texts_leave_the_commands_their_keys) {
+  Start();
+  ShowHelp();
+  // The help text has the keyboard, as after a click on it.
+  QApplication::setActiveWindow(form_.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  help().LinkEdit1->setFocus(Qt::MouseFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), help().LinkEdit1);
+  // The key a typing field keeps for itself: here the volume's.
+  const int volume = form_->volumeSlider()->value();
+  QTest::keyClick(help().LinkEdit1, Qt::Key_Plus, Qt::KeypadModifier);
+  EXPECT_GT(form_->volumeSlider()->value(), volume);
 }
 
 TEST_F(HelpPanel, the_report_describes_the_machine_and_goes_into_the_mails) {

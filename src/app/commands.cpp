@@ -287,9 +287,13 @@ bool TCaptureForm::eventFilter(QObject* watched, QEvent* event) {
   const auto* key = static_cast<QKeyEvent*>(event);
   const QKeyCombination pressed = PressedKey(*key);
   const QWidget* focus = QApplication::focusWidget();
-  const bool textField = focus && (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus) ||
-                                   qobject_cast<const QPlainTextEdit*>(focus) ||
-                                   qobject_cast<const QAbstractSpinBox*>(focus));
+  // Only a field that takes typing keeps keys: the help text and the report
+  // are read-only and leave them to the commands.
+  const auto* line = qobject_cast<const QLineEdit*>(focus);
+  const auto* text = qobject_cast<const QTextEdit*>(focus);
+  const auto* plain = qobject_cast<const QPlainTextEdit*>(focus);
+  const bool textField = (line && !line->isReadOnly()) || (text && !text->isReadOnly()) ||
+                         (plain && !plain->isReadOnly()) || qobject_cast<const QAbstractSpinBox*>(focus);
   if (textField && TextFieldKeepsKey(pressed, key->text())) return QMainWindow::eventFilter(watched, event);
   if (!keys_.Target(pressed)) return QMainWindow::eventFilter(watched, event);
   event->accept();

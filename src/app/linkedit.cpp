@@ -76,7 +76,8 @@ void TLinkEdit::mouseMoveEvent(QMouseEvent* event) {
   if (link && ((hint && *hint) || UseInternalCursor)) {
     viewport()->setCursor(Qt::PointingHandCursor);
     if (hint && *hint) {
-      const QString text = (*hint)(link->target);
+      // Hints break their lines CR LF; a tip shows one break for it.
+      const QString text = (*hint)(link->target).remove('\r');
       setToolTip(text);
       QToolTip::showText(event->globalPosition().toPoint(), text, this);
     }
