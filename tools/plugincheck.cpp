@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tessivo-plugin-check FILE\n");
     return 2;
   }
+  // The check reads the registry as it is and never rewrites it: the file
+  // being checked stays out of the user's registry cache.
+  setenv("GST_REGISTRY_UPDATE", "no", 1);
   gst_init(nullptr, nullptr);
   GError* error = nullptr;
   GstPlugin* plugin = gst_plugin_load_file(argv[1], &error);
