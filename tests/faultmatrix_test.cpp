@@ -98,6 +98,10 @@ class FaultMatrix : public ::testing::TestWithParam<Format> {
     clock.start();
     while (Taken()->load() < 10 && clock.elapsed() < 15000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
+  // What a failed stop or cut said, so that a failure names its reason.
+  static std::string Why(const TOutcome& outcome) {
+    return outcome.ok() ? std::string() : (outcome.failure().Text() + " / " + outcome.failure().detail).toStdString();
+  }
   // The frames the current part's writer has taken so far.
   std::shared_ptr<std::atomic<std::uint64_t>> Taken() const { return CurrentCaptureBranch(*engine_)->videoFrames; }
 
@@ -143,7 +147,10 @@ TEST_P(FaultMatrix, a_stop_finishes_the_file) {
   Start(file);
   Record();
   const auto taken = Taken();
-  ASSERT_TRUE(session_->Stop().ok());
+  {
+    const TOutcome stopped = session_->Stop();
+    ASSERT_TRUE(stopped.ok()) << Why(stopped);
+  }
   ExpectWhole(file, taken->load());
   ExpectPreview();
 }
@@ -153,10 +160,16 @@ TEST_P(FaultMatrix, a_cut_finishes_one_part_and_goes_on_in_the_next) {
   Start(first);
   Record();
   const auto firstTaken = Taken();
-  ASSERT_TRUE(session_->Cut(second).ok());
+  {
+    const TOutcome cut = session_->Cut(second);
+    ASSERT_TRUE(cut.ok()) << Why(cut);
+  }
   Record();
   const auto secondTaken = Taken();
-  ASSERT_TRUE(session_->Stop().ok());
+  {
+    const TOutcome stopped = session_->Stop();
+    ASSERT_TRUE(stopped.ok()) << Why(stopped);
+  }
   EXPECT_EQ(session_->framesWritten(), firstTaken->load() + secondTaken->load());
   ExpectWhole(first, firstTaken->load());
   ExpectWhole(second, secondTaken->load());
