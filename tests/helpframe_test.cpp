@@ -17,6 +17,7 @@
 #include "app/helpframe.h"
 #include "app/raccourcisform.h"
 #include <QSlider>
+#include "control/sessioncontrol.h"
 #include "help/filterinstall.h"
 #include "platform/gstreamer.h"
 #include "support/pluginprocess.h"
@@ -159,6 +160,19 @@ TEST_F(HelpPanel, an_unticked_source_leaves_the_lists_at_once_and_after_a_restar
   EXPECT_EQ(kept[0]->checkState(), Qt::Unchecked);
   kept[0]->setCheckState(Qt::Checked);
   EXPECT_TRUE(WaitFor([&] { return Items(panel().cboxvideo).contains(other); }));
+}
+
+TEST_F(HelpPanel, the_source_list_waits_while_a_recording_runs) {
+  TempFolder videos;
+  Start({"Video Directory=" + videos.path() + "/", "Capture Format=2"});
+  ASSERT_TRUE(help().clSources->isEnabled());
+  form_->al().FindByObjectName("saCapturerBascule")->trigger();
+  ASSERT_TRUE(form_->sessionControl()->capturing());
+  // Listing the sources again would take the recording's source away.
+  EXPECT_FALSE(help().clSources->isEnabled());
+  form_->al().FindByObjectName("saCapturerBascule")->trigger();
+  EXPECT_FALSE(form_->sessionControl()->capturing());
+  EXPECT_TRUE(help().clSources->isEnabled());
 }
 
 TEST_F(HelpPanel, each_dropped_file_is_asked_for_and_a_no_skips_only_its_own) {

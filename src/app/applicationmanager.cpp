@@ -142,8 +142,8 @@ TOBAppliMan::TOBAppliMan(QWidget& window, TActionContext& context, const QString
     if (windowsCanBePlaced && !windowsCanBePlaced()) {
       // The compositor places windows itself: only the size comes back.
       window_.resize(bounds.size());
-      qCInfo(lcAppliMan) << "the window's saved position" << bounds.topLeft() << "is not applied on"
-                         << QGuiApplication::platformName() << "; its size is";
+      qCInfo(lcAppliMan).nospace() << "the window's size is restored; its saved position " << bounds.topLeft()
+                                   << " is left to the desktop (" << QGuiApplication::platformName() << ")";
       return;
     }
     window_.setGeometry(bounds);

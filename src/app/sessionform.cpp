@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "app/captureform.h"
+#include "app/helpframe.h"
 #include "app/foldernaming.h"
 #include "app/identity.h"
 #include "app/previewsession.h"
@@ -200,7 +201,8 @@ void TCaptureForm::ShowCapturing(bool capturing, const QColor& frame) {
   if (TCustomSuperAction* lock = al_.FindByObjectName("taLock")) lock->setEnabled(!capturing);
   for (QWidget* group : {static_cast<QWidget*>(sourcesFrame_->gbVideo), static_cast<QWidget*>(sourcesFrame_->gbAudio),
                          static_cast<QWidget*>(sourcesFrame_->gbFormatCapture),
-                         static_cast<QWidget*>(sourcesFrame_->ActualiserVideoSpeedBtn)})
+                         static_cast<QWidget*>(sourcesFrame_->ActualiserVideoSpeedBtn),
+                         static_cast<QWidget*>(helpFrame_->clSources)})
     group->setEnabled(!capturing);
   EnableOutsideCapture(!capturing);
 }

@@ -41,9 +41,11 @@ void TCaptureForm::BuildHelp() {
     return QMessageBox::question(this, identity::kProductName, text) == QMessageBox::Yes;
   };
   help.inform = [this](const QString& text) { ShowInformation(text); };
-  // A changed tick takes effect at once: the sources are listed again.
+  // A changed tick takes effect at once: the sources are listed again. The
+  // list is disabled while a capture runs, as the refresh button is, since
+  // listing the sources again would take the recording's source away.
   help.sourceTicked = [this](const QString& driverName, bool ticked) {
-    if (!selection_) return;
+    if (!selection_ || (control_ && control_->capturing())) return;
     selection_->checkList().SetTicked(driverName, ticked);
     selection_->ActualiserVideoBtnClick();
   };
