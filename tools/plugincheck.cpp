@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "help/pluginprobe.h"
+#include "platform/gstreamer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -19,16 +20,16 @@ int main(int argc, char** argv) {
   // being checked stays out of the user's registry cache.
   setenv("GST_REGISTRY_UPDATE", "no", 1);
   gst_init(nullptr, nullptr);
-  GError* error = nullptr;
-  GstPlugin* plugin = gst_plugin_load_file(argv[1], &error);
+  gst::ErrorOut error;
+  const gst::ObjectPtr<GstPlugin> plugin(gst_plugin_load_file(argv[1], error.out()));
   if (!plugin) {
-    std::fprintf(stderr, "%s\n", error ? error->message : "not a plug-in");
+    std::fprintf(stderr, "%s\n", error ? error.message().c_str() : "not a plug-in");
     std::fflush(stderr);
     // The loaded code may have left threads or destructors behind: no
     // clean-up runs after it.
     std::_Exit(1);
   }
-  const QByteArray report = FormatPluginReport(PluginFactsOf(plugin));
+  const QByteArray report = FormatPluginReport(PluginFactsOf(plugin.get()));
   std::fwrite(report.constData(), 1, static_cast<std::size_t>(report.size()), stdout);
   std::fflush(stdout);
   std::_Exit(0);

@@ -70,16 +70,14 @@ bool TFilterInstaller::Install(const QString& file) const {
                       << installed << "is used from the next start";
     return true;
   }
-  GError* error = nullptr;
-  if (GstPlugin* plugin = gst_plugin_load_file(QFile::encodeName(installed).constData(), &error)) {
-    // The registry keeps its own reference.
-    gst::ObjectPtr<GstPlugin> loaded(plugin);
+  gst::ErrorOut error;
+  // The registry keeps its own reference to a plug-in it loaded.
+  if (const gst::ObjectPtr<GstPlugin> loaded(gst_plugin_load_file(QFile::encodeName(installed).constData(), error.out()));
+      loaded) {
     qCInfo(lcFilters) << "the plug-in" << facts->name << "is loaded from" << installed;
   } else {
     // Installed for the next start all the same.
-    qCWarning(lcFilters) << installed << "did not load into the running program:"
-                         << (error ? error->message : "no reason given");
-    g_clear_error(&error);
+    qCWarning(lcFilters) << installed << "did not load into the running program:" << error.message().c_str();
   }
   return true;
 }

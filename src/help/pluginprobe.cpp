@@ -45,10 +45,9 @@ TPluginFacts PluginFactsOf(GstPlugin* plugin) {
   facts.source = Text(gst_plugin_get_source(plugin));
   facts.package = Text(gst_plugin_get_package(plugin));
   facts.origin = Text(gst_plugin_get_origin(plugin));
-  GList* features = gst_registry_get_feature_list_by_plugin(gst_registry_get(), gst_plugin_get_name(plugin));
-  for (GList* item = features; item; item = item->next)
-    if (GST_IS_ELEMENT_FACTORY(item->data)) facts.elements << Text(gst_plugin_feature_get_name(item->data));
-  gst_plugin_feature_list_free(features);
+  for (const auto& feature : gst::AdoptList<GstPluginFeature>(
+           gst_registry_get_feature_list_by_plugin(gst_registry_get(), gst_plugin_get_name(plugin))))
+    if (GST_IS_ELEMENT_FACTORY(feature.get())) facts.elements << Text(gst_plugin_feature_get_name(feature.get()));
   return facts;
 }
 
@@ -79,15 +78,10 @@ std::optional<TPluginFacts> ParsePluginReport(const QByteArray& report) {
 
 std::optional<TPluginFacts> RegisteredPluginFacts(const QString& path) {
   gst::EnsureInitialised();
-  std::optional<TPluginFacts> found;
-  GList* plugins = gst_registry_get_plugin_list(gst_registry_get());
-  for (GList* item = plugins; item && !found; item = item->next) {
-    GstPlugin* plugin = GST_PLUGIN(item->data);
-    if (const gchar* file = gst_plugin_get_filename(plugin); file && QString::fromUtf8(file) == path)
-      found = PluginFactsOf(plugin);
-  }
-  gst_plugin_list_free(plugins);
-  return found;
+  for (const auto& plugin : gst::AdoptList<GstPlugin>(gst_registry_get_plugin_list(gst_registry_get())))
+    if (const gchar* file = gst_plugin_get_filename(plugin.get()); file && QString::fromUtf8(file) == path)
+      return PluginFactsOf(plugin.get());
+  return std::nullopt;
 }
 
 QString PluginFileOfElement(const char* factoryName) {

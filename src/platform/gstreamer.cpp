@@ -79,14 +79,6 @@ QList<FactoryPtr> FactoriesInCategory(const QString& category) {
 
 namespace gst {
 
-template <>
-std::vector<ObjectPtr<GstDevice>> AdoptList(GList* list) {
-  std::vector<ObjectPtr<GstDevice>> objects;
-  for (GList* item = list; item; item = item->next) objects.emplace_back(GST_DEVICE(item->data));
-  g_list_free(list);
-  return objects;
-}
-
 std::string ToString(const GstCaps* caps) {
   if (!caps) return "(none)";
   const StringPtr text(gst_caps_to_string(caps));

@@ -129,11 +129,15 @@ class ErrorOut {
 };
 
 // The objects of a list whose items each hold a reference (the device
-// monitor's devices): the references are adopted, the list freed.
+// monitor's devices, the registry's plug-ins and features): the references
+// are adopted, the list freed.
 template <typename T>
-std::vector<ObjectPtr<T>> AdoptList(GList* list);
-template <>
-std::vector<ObjectPtr<GstDevice>> AdoptList(GList* list);
+std::vector<ObjectPtr<T>> AdoptList(GList* list) {
+  std::vector<ObjectPtr<T>> objects;
+  for (GList* item = list; item; item = item->next) objects.emplace_back(static_cast<T*>(item->data));
+  g_list_free(list);
+  return objects;
+}
 
 // Text of caps, for logs.
 std::string ToString(const GstCaps* caps);
