@@ -52,6 +52,9 @@ cpu_count() { nproc 2>/dev/null || echo 2; }
 build() {
   local dir="$1"
   shift
+  # Compiled objects are shared between checkouts in different folders:
+  # paths are hashed relative to this one.
+  export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=1
   cmake -S . -B "$dir" "$@"
   cmake --build "$dir" -j "$(cpu_count)"
 }
