@@ -5,6 +5,7 @@
 
 #include "media/filters/elementshell.h"
 #include "media/formats/bgrtoi420.h"
+#include "platform/gstreamer.h"
 
 namespace {
 
@@ -32,12 +33,9 @@ GstCaps* TransformCaps(GstBaseTransform*, GstPadDirection direction, GstCaps* ca
     gst_structure_remove_fields(s, "colorimetry", "chroma-site", nullptr);
     result = gst_caps_merge_structure(result, s);
   }
-  if (filter) {
-    GstCaps* narrowed = gst_caps_intersect_full(filter, result, GST_CAPS_INTERSECT_FIRST);
-    gst_caps_unref(result);
-    result = narrowed;
-  }
-  return result;
+  if (!filter) return result;
+  const gst::CapsPtr unfiltered(result);
+  return gst_caps_intersect_full(filter, unfiltered.get(), GST_CAPS_INTERSECT_FIRST);
 }
 
 GstFlowReturn TransformFrame(GstVideoFilter*, GstVideoFrame* in, GstVideoFrame* out) {
