@@ -555,6 +555,8 @@ void TCaptureForm::AppEventsIdle() {
                  {"images", kNotBuiltYet},
                  {"setsystem",
                   [this] {
+                    // The first listing of the sources, with the names excluded earlier.
+                    if (selection_) helpFrame_->ShowSources(selection_->checkList());
                     AfficherSysteme();
                     TraceLine("setsystem passed");
                   }},

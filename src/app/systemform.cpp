@@ -49,6 +49,7 @@ void TCaptureForm::BuildHelp() {
     selection_->checkList().SetTicked(driverName, ticked);
     selection_->ActualiserVideoBtnClick();
   };
+  // The check list is shown again whenever the sources are listed again.
   if (selection_)
     connect(selection_.get(), &TSourceSelection::sourcesRebuilt, this,
             [this] { helpFrame_->ShowSources(selection_->checkList()); });
@@ -77,10 +78,8 @@ void TCaptureForm::AfficherSysteme() {
         LireInfoVersion(file, [this](const QString& path) { return pluginProbe_->Facts(path); })
             .Entries[kFileVersionEntry];
   }
-  if (selection_) {
-    helpFrame_->ShowSources(selection_->checkList());
+  if (selection_)
     for (const auto& [name, ticked] : selection_->checkList().items()) facts.sources.emplace_back(name, ticked);
-  }
   if (preview_)
     for (int index = 0; index < preview_->plugins().Count(); ++index) {
       const TpluginData& plugin = *preview_->plugins().Item(index);
