@@ -155,3 +155,45 @@ TEST(CommandLine, a_signal_on_a_first_run_closes_without_a_question_and_writes_n
   EXPECT_FALSE(QFile::exists(installation.iniPath()));
   EXPECT_FALSE(Installation::registryExists());
 }
+
+TEST(CommandLine, a_signal_while_the_save_question_is_open_cancels_it_and_closes) {
+  // A first run closed by "quit": the program asks where to save, and
+  // nobody answers.
+  Installation installation;
+  const QString program = installation.folder().file("tessivo-copie");
+  ASSERT_TRUE(QFile::copy(TESSIVO_BINARY, program));
+  QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  environment.insert("TESSIVO_SIMULATED_DEVICES", "1");
+  environment.insert("QT_LOGGING_RULES", "tessivo.*=true");
+  process.setProcessEnvironment(environment);
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(program, {"quit"});
+  ASSERT_TRUE(process.waitForStarted());
+  QByteArray log;
+  QElapsedTimer clock;
+  clock.start();
+  while (!log.contains("Enter FormCloseQuery") && clock.elapsed() < 20000 && process.state() == QProcess::Running) {
+    process.waitForReadyRead(100);
+    log += process.readAll();
+  }
+  // The question is open once the close has been asked for.
+  while (clock.elapsed() < 20000 && process.state() == QProcess::Running && !log.contains("Exit FormCloseQuery")) {
+    process.waitForReadyRead(100);
+    log += process.readAll();
+  }
+  process.waitForFinished(1500);
+  ASSERT_EQ(process.state(), QProcess::Running) << "the question was not asked:\n" << log.right(4000).toStdString();
+  process.terminate();  // SIGTERM
+  const bool finished = process.waitForFinished(20000);
+  log += process.readAll();
+  if (!finished) process.kill();
+  ASSERT_TRUE(finished) << "still running 20 s after SIGTERM:\n" << log.right(4000).toStdString();
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0);
+  // Cancelled: nothing chosen, nothing written.
+  EXPECT_FALSE(QFile::exists(installation.iniPath()));
+  EXPECT_FALSE(Installation::registryExists());
+}

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QSpinBox>
 #include <QDateTime>
 #include <QFileInfo>
@@ -635,6 +636,24 @@ void TCaptureForm::RunCommandLine() {
 
 void TCaptureForm::CloseUnattended() {
   unattendedClose_ = true;
+  // A question or a menu open now counts as cancelled. Its own event loop
+  // must end before the window can close, so the close comes back after it.
+  bool cancelled = false;
+  for (int nested = 0; nested < 32; ++nested) {
+    QWidget* open = QApplication::activePopupWidget();
+    if (!open) open = QApplication::activeModalWidget();
+    if (!open || open == this) break;
+    if (auto* dialog = qobject_cast<QDialog*>(open))
+      dialog->reject();
+    else
+      open->close();
+    cancelled = true;
+  }
+  if (cancelled) {
+    qCInfo(lcStartup) << "closing for a signal: the open question counts as cancelled";
+    QTimer::singleShot(50, this, &TCaptureForm::CloseUnattended);
+    return;
+  }
   close();
 }
 
