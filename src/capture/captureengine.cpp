@@ -12,7 +12,11 @@ TCaptureEngine::TCaptureEngine()
     : receiver_(std::make_unique<QObject>()),
       dm_(std::make_unique<Tdm>()), renderer_(std::make_unique<TVideoRenderer>()) {
   context.dm = dm_.get();
-  dm_->audiorender.Set(MakePreviewAudioOutput(monitorVolume, previewHasSound));
+  TPreviewAudioOutput output = MakePreviewAudioOutput();
+  dm_->audiorender.Set(std::move(output.bin));
+  monitorVolume = std::move(output.volume);
+  previewHasSound = output.sound;
+  previewGaps_ = std::move(output.untimedGaps);
 }
 
 TCaptureEngine::~TCaptureEngine() {

@@ -76,5 +76,6 @@ class TCaptureEngine : NonCopyable {
   std::unique_ptr<QObject> receiver_;
   std::unique_ptr<Tdm> dm_;
   std::unique_ptr<TVideoRenderer> renderer_;
+  gst::PadProbe previewGaps_;  // on the preview's sound output
   int changes_ = 0;
 };

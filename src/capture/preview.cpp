@@ -42,9 +42,10 @@ bool Link(TCaptureEngine& engine, const PadPtr& output, const PadPtr& input) {
 // that keeps the pace and plays nothing.
 }  // namespace
 
-gst::ElementPtr MakePreviewAudioOutput(gst::ElementPtr& volume, bool& sound) {
+TPreviewAudioOutput MakePreviewAudioOutput() {
+  TPreviewAudioOutput output;
   auto bin = gst::ElementPtr::Sink(gst_bin_new(nullptr));
-  volume = gst::ElementPtr::Sink(gst_element_factory_make("volume", nullptr));
+  output.volume = gst::ElementPtr::Sink(gst_element_factory_make("volume", nullptr));
   auto convert = gst::ElementPtr::Sink(gst_element_factory_make("audioconvert", nullptr));
   auto resample = gst::ElementPtr::Sink(gst_element_factory_make("audioresample", nullptr));
   gst::ElementPtr sink;
@@ -58,21 +59,36 @@ gst::ElementPtr MakePreviewAudioOutput(gst::ElementPtr& volume, bool& sound) {
     gst_element_set_state(sink.get(), GST_STATE_NULL);
     sink = {};
   }
-  sound = static_cast<bool>(sink);
-  if (!sound) {
+  output.sound = static_cast<bool>(sink);
+  if (!output.sound) {
     qCWarning(lcPreview) << "no sound output: the preview runs silent";
     sink = gst::ElementPtr::Sink(gst_element_factory_make("fakesink", nullptr));
   }
   // Samples come without times: played as they come.
   g_object_set(sink.get(), "sync", FALSE, "async", FALSE, nullptr);
-  if (!volume || !convert || !resample || !sink) return {};
-  gst_bin_add_many(GST_BIN(bin.get()), GST_ELEMENT(gst_object_ref(volume.get())),
+  if (!output.volume || !convert || !resample || !sink) return {};
+  gst_bin_add_many(GST_BIN(bin.get()), GST_ELEMENT(gst_object_ref(output.volume.get())),
                    GST_ELEMENT(gst_object_ref(convert.get())), GST_ELEMENT(gst_object_ref(resample.get())),
                    GST_ELEMENT(gst_object_ref(sink.get())), nullptr);
-  if (!gst_element_link_many(convert.get(), resample.get(), volume.get(), sink.get(), nullptr)) return {};
+  if (!gst_element_link_many(convert.get(), resample.get(), output.volume.get(), sink.get(), nullptr)) return {};
   const PadPtr input(gst_element_get_static_pad(convert.get(), "sink"));
   gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", input.get()));
-  return bin;
+  // Muted, or at volume 0, the volume element fills the samples with silence
+  // and marks them as a gap. A sound output told of a gap without a time
+  // (ours have none) makes a gap event of no time and uses it unchecked,
+  // which crashes its streaming thread: the silence is played as sound.
+  const PadPtr sinkInput(gst_element_get_static_pad(sink.get(), "sink"));
+  output.untimedGaps = gst::PadProbe(sinkInput.get(), GST_PAD_PROBE_TYPE_BUFFER, [](GstPad*, GstPadProbeInfo* info) {
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (!GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_GAP) || GST_BUFFER_PTS_IS_VALID(buffer))
+      return GST_PAD_PROBE_OK;
+    buffer = gst_buffer_make_writable(buffer);
+    GST_BUFFER_FLAG_UNSET(buffer, GST_BUFFER_FLAG_GAP);
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    return GST_PAD_PROBE_OK;
+  });
+  output.bin = std::move(bin);
+  return output;
 }
 
 namespace {

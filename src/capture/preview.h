@@ -36,7 +36,13 @@ double MonitorGain(int volume);
 
 // The preview's sound output: the monitoring volume, then whichever output
 // answers (the sound server, then ALSA), else a sink that plays nothing.
-gst::ElementPtr MakePreviewAudioOutput(gst::ElementPtr& volume, bool& sound);
+struct TPreviewAudioOutput {
+  gst::ElementPtr bin;     // empty when an element is missing
+  gst::ElementPtr volume;  // inside the bin
+  bool sound = false;      // false: the sink plays nothing
+  gst::PadProbe untimedGaps;
+};
+TPreviewAudioOutput MakePreviewAudioOutput();
 
 void SetMonitorVolume(TCaptureEngine& engine, int volume);
 // Burns the camcorder's recording date and time into the picture, on two
