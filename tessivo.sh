@@ -19,7 +19,9 @@ build_packages=(
   libjpeg62-turbo-dev libraw1394-dev libavc1394-dev libiec61883-dev libasound2-dev libpulse-dev
   fonts-liberation fonts-dejavu-core
 )
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
+# The tests check the program against real parts: a sound server they
+# start themselves, and independent readers of the files it writes.
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth pulseaudio pulseaudio-utils ffmpeg mediainfo)
 
 say() { printf '== %s\n' "$*"; }
 

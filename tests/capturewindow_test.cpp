@@ -489,3 +489,17 @@ TEST(CaptureDuration, counts_the_total_hours) {
 }
 
 }  // namespace
+
+TEST_F(CaptureWindow, a_sound_only_recording_counts_no_frames_beside_a_previewed_picture) {
+  // The camcorder's picture is previewed, but only its sound is recorded.
+  StartIn({QStringLiteral("Capture Format=%1").arg(fcWav)});
+  ASSERT_EQ(panel().cbFormatCapture->currentText(), "Wav");
+  Run("saCapturerBascule");
+  ASSERT_EQ(control().EtatSession, esCapture);
+  Record(1200);
+  EXPECT_FALSE(control().DroppedFrames());
+  Run("saCapturerBascule");
+  ASSERT_EQ(control().files().size(), 1u);
+  EXPECT_LT(control().files()[0].framesDropped, 0);
+  EXPECT_LT(control().files()[0].framesCaptured, 0);
+}

@@ -77,8 +77,9 @@ bool TSessionControl::PreparerCapture() {
     dropped_.reset();
     droppedAtCut_ = seenAtCut_ = 0;
     // Counted where the frames leave the device, before anything numbers
-    // them again.
-    if (GstElement* source = engine_.context.VideoSourceFilter.get()) {
+    // them again; a sound-only recording has no frames to lose.
+    GstElement* source = format == fcWav || format == fcMp3 ? nullptr : engine_.context.VideoSourceFilter.get();
+    if (source) {
       const graph::PadPtr output(gst_element_get_static_pad(source, "src"));
       if (output) dropped_ = std::make_unique<graph::DroppedFrameCounter>(output.get());
     }

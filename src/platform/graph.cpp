@@ -76,8 +76,17 @@ std::vector<std::string> ConverterChain(const GstCaps* caps) {
 // --- Dropped frames ---------------------------------------------------------
 
 DroppedFrameCounter::DroppedFrameCounter(GstPad* pad) : counts_(std::make_shared<Counts>()) {
-  probe_ = gst::PadProbe(pad, GST_PAD_PROBE_TYPE_BUFFER, [counts = counts_](GstPad*, GstPadProbeInfo* info) {
-    counts->Add(GST_PAD_PROBE_INFO_BUFFER(info));
+  probe_ = gst::PadProbe(pad, GST_PAD_PROBE_TYPE_BUFFER, [counts = counts_](GstPad* pad, GstPadProbeInfo* info) {
+    // Only pictures are frames: a sound buffer's offset counts samples.
+    if (counts->pictures == Counts::Pictures::Unknown) {
+      const gst::CapsPtr caps(gst_pad_get_current_caps(pad));
+      const GstStructure* s = caps && gst_caps_get_size(caps.get()) ? gst_caps_get_structure(caps.get(), 0) : nullptr;
+      if (!s) return GST_PAD_PROBE_OK;
+      const bool video = g_str_has_prefix(gst_structure_get_name(s), "video/") ||
+                         g_str_has_prefix(gst_structure_get_name(s), "image/");
+      counts->pictures = video ? Counts::Pictures::Yes : Counts::Pictures::No;
+    }
+    if (counts->pictures == Counts::Pictures::Yes) counts->Add(GST_PAD_PROBE_INFO_BUFFER(info));
     return GST_PAD_PROBE_OK;
   });
 }

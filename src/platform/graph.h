@@ -37,7 +37,8 @@ struct GraphEvent {
 
 // Counts the buffers through a pad and the gaps between them (a missing
 // offset, or a time stamp more than one and a half frame durations after the
-// previous one): the dropped-frame counters of a capture.
+// previous one): the dropped-frame counters of a capture. Only pictures are
+// counted: a pad that carries sound loses no frames.
 class DroppedFrameCounter : NonCopyable {
  public:
   explicit DroppedFrameCounter(GstPad* pad);
@@ -52,6 +53,7 @@ class DroppedFrameCounter : NonCopyable {
     std::uint64_t nextOffset = GST_BUFFER_OFFSET_NONE;  // streaming thread
     GstClockTime lastTime = GST_CLOCK_TIME_NONE;
     GstClockTime lastDuration = GST_CLOCK_TIME_NONE;
+    enum class Pictures { Unknown, Yes, No } pictures = Pictures::Unknown;  // streaming thread
   };
   std::shared_ptr<Counts> counts_;
   gst::PadProbe probe_;
