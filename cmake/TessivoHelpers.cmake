@@ -21,7 +21,11 @@ function(tessivo_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} tessivo_testsupport GTest::gtest GTest::gmock)
   add_test(NAME ${name} COMMAND ${name})
+  set(symbolizer "")
+  if(TESSIVO_SYMBOLIZER)
+    set(symbolizer ";ASAN_SYMBOLIZER_PATH=${TESSIVO_SYMBOLIZER}")
+  endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 300
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GST_REGISTRY=${CMAKE_BINARY_DIR}/gst-registry.bin;ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=20:abort_on_error=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GST_REGISTRY=${CMAKE_BINARY_DIR}/gst-registry.bin;ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=20:abort_on_error=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1${symbolizer}")
 endfunction()
