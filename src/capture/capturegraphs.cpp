@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <gst/audio/audio.h>
 #include <gst/video/video.h>
 #include <mutex>
 #include <optional>
@@ -127,6 +129,78 @@ void RetimeWriterInputs(TCaptureBranch& branch) {
       if (pad.get() == from.get()) given = times;
     RetimeInput(branch, input.get(), std::move(given));
   }
+}
+
+// AVI keeps no times: its picture and its sound both start at the file's
+// start. A branch joins streams already running, and the picture's first
+// frame reaches the writer later than the sound (by half a second behind
+// the AVI writer): the sound before that frame would put the picture that
+// much early against it. So the part starts where both streams have come:
+// each input waits (a while at most) for the other's first buffer, and
+// what lies before the later of the two is left out, the sound cut to the
+// sample.
+struct TStartGate {
+  std::mutex mutex;
+  std::condition_variable started;
+  GstClockTime first[2] = {GST_CLOCK_TIME_NONE, GST_CLOCK_TIME_NONE};  // picture, sound
+  GstClockTime start = GST_CLOCK_TIME_NONE;
+};
+constexpr auto kStartWait = std::chrono::seconds(2);
+
+// The sound buffer less its samples before `start`; the buffer itself when
+// its format is unknown.
+GstBuffer* SoundFrom(GstPad* pad, GstBuffer* buffer, GstClockTime running, GstClockTime start) {
+  const gst::CapsPtr caps(gst_pad_get_current_caps(pad));
+  GstAudioInfo info;
+  if (!caps || !gst_audio_info_from_caps(&info, caps.get()) || GST_AUDIO_INFO_BPF(&info) <= 0) return buffer;
+  const guint64 skipped = gst_util_uint64_scale_round(start - running, GST_AUDIO_INFO_RATE(&info), GST_SECOND);
+  const gsize bytes = skipped * GST_AUDIO_INFO_BPF(&info);
+  if (bytes == 0 || bytes >= gst_buffer_get_size(buffer)) return buffer;
+  buffer = gst_buffer_make_writable(buffer);
+  gst_buffer_resize(buffer, static_cast<gssize>(bytes), -1);
+  GST_BUFFER_PTS(buffer) += start - running;
+  if (GST_BUFFER_DURATION_IS_VALID(buffer)) GST_BUFFER_DURATION(buffer) -= std::min(GST_BUFFER_DURATION(buffer), start - running);
+  return buffer;
+}
+
+void AlignStreamStarts(TCaptureBranch& branch) {
+  // Writers on a part clock (the encoded formats) have their streams laid
+  // out from the part's start already, and an encoder's times are its own.
+  GstElement* muxer = branch.muxer.get();
+  if (branch.clock || !muxer || std::string(GST_OBJECT_NAME(gst_element_get_factory(muxer))) != "avimux") return;
+  gst::PadObjectPtr inputs[2];
+  for (gst::PadObjectPtr& input : gst::Pads(muxer, GST_PAD_SINK)) {
+    const int stream = g_str_has_prefix(GST_PAD_NAME(input.get()), "audio") ? 1 : 0;
+    inputs[stream] = std::move(input);
+  }
+  if (!inputs[0] || !inputs[1]) return;  // one stream: nothing to line up
+  auto gate = std::make_shared<TStartGate>();
+  for (const int stream : {0, 1})
+    branch.probes.emplace_back(inputs[stream].get(), GST_PAD_PROBE_TYPE_BUFFER,
+                               [gate, stream](GstPad* pad, GstPadProbeInfo* info) {
+      GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+      const auto [running, duration] = RunningTime(pad, buffer);
+      if (!GST_CLOCK_TIME_IS_VALID(running)) return GST_PAD_PROBE_OK;
+      std::unique_lock lock(gate->mutex);
+      if (!GST_CLOCK_TIME_IS_VALID(gate->start)) {
+        if (!GST_CLOCK_TIME_IS_VALID(gate->first[stream])) gate->first[stream] = running;
+        if (GST_CLOCK_TIME_IS_VALID(gate->first[1 - stream])) {
+          gate->start = std::max(gate->first[0], gate->first[1]);
+        } else if (!gate->started.wait_for(lock, kStartWait, [&] { return GST_CLOCK_TIME_IS_VALID(gate->start); })) {
+          // The other stream does not come: the part starts with this one.
+          gate->start = gate->first[stream];
+          qCWarning(lcCapture) << "the" << (stream ? "picture" : "sound") << "did not come: the file starts without it";
+        }
+        gate->started.notify_all();
+      }
+      const GstClockTime start = gate->start;
+      lock.unlock();
+      if (running >= start) return GST_PAD_PROBE_OK;
+      if (stream == 0) return running + duration / 2 > start ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
+      if (running + duration <= start) return GST_PAD_PROBE_DROP;
+      GST_PAD_PROBE_INFO_DATA(info) = SoundFrom(pad, buffer, running, start);
+      return GST_PAD_PROBE_OK;
+    });
 }
 
 // Puts a builder's steps together, checking each one.
@@ -402,6 +476,7 @@ bool Guarded(TCaptureEngine& engine, const char* name, int format, const std::st
     BranchBuilder builder(engine, *engine.branch);
     build(builder);
     RecordTail(*engine.branch);
+    AlignStreamStarts(*engine.branch);
     RetimeWriterInputs(*engine.branch);
     qCInfo(lcCapture) << name << "ready:" << fileName.c_str();
     return true;
@@ -1237,8 +1312,13 @@ bool FinishCaptureFile(TCaptureEngine& engine, std::chrono::milliseconds timeout
     qCWarning(lcCapture) << "the graph is stopped: the file cannot be finished:" << branch->fileName.c_str();
     return false;
   }
+  // The file ends with what was seen up to now. The entries' queues still
+  // hold some of it (the AVI writer keeps the picture half a second behind
+  // the sound, a live encoder's pictures come out later than they were
+  // taken): each stream goes on until its own time comes to now.
   EndWatch watch(branch->sink.get());
-  StreamHold hold(branch->entries);
+  const GstClockTime now = gst_element_get_current_running_time(GST_ELEMENT(engine.graph().pipeline()));
+  StreamHold hold(branch->entries, now);
   return EndFile(*branch, hold, watch, timeout);
 }
 
