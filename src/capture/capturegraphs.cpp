@@ -63,6 +63,30 @@ gst::PadProbe CountBuffers(GstPad* pad, std::shared_ptr<std::atomic<std::uint64_
   });
 }
 
+// A program stream's buffers are packs, not pictures: its pictures are
+// counted by their start codes (00 00 01 00), one split between two
+// buffers included.
+gst::PadProbe CountPictureStarts(GstPad* pad, std::shared_ptr<std::atomic<std::uint64_t>> counter) {
+  return gst::PadProbe(pad, GST_PAD_PROBE_TYPE_BUFFER,
+                       [counter = std::move(counter), last = std::uint32_t{0xFFFFFFFF}](GstPad*, GstPadProbeInfo* info) mutable {
+                         GstMapInfo map;
+                         if (!gst_buffer_map(GST_PAD_PROBE_INFO_BUFFER(info), &map, GST_MAP_READ)) return GST_PAD_PROBE_OK;
+                         std::uint64_t pictures = 0;
+                         for (gsize i = 0; i < map.size; ++i) {
+                           last = (last << 8) | map.data[i];
+                           if (last == 0x00000100) ++pictures;
+                         }
+                         gst_buffer_unmap(GST_PAD_PROBE_INFO_BUFFER(info), &map);
+                         counter->fetch_add(pictures);
+                         return GST_PAD_PROBE_OK;
+                       });
+}
+
+gst::PadProbe CountVideoFrames(const TCaptureBranch& branch) {
+  return branch.countsPictureStarts ? CountPictureStarts(branch.countedInput.get(), branch.videoFrames)
+                                    : CountBuffers(branch.countedInput.get(), branch.videoFrames);
+}
+
 // A writer input that takes its stream's times in the part: the segment
 // from zero, each buffer at its running time less the part's start and the
 // frozen stretches, never going back. A stream whose encoder lost the times
@@ -203,6 +227,8 @@ void AlignStreamStarts(TCaptureBranch& branch) {
     });
 }
 
+void KeepDvScanFromStream(TCaptureBranch& branch);
+
 // Puts a builder's steps together, checking each one.
 class BranchBuilder {
  public:
@@ -296,11 +322,9 @@ class BranchBuilder {
     return file->muxer.get();
   }
 
-  // Counts what reaches the file's video input.
-  void CountVideo(const PadPtr& input) {
-    branch_.probes.push_back(CountBuffers(input.get(), branch_.videoFrames));
-    branch_.countedInput = input;
-  }
+  // Counts what reaches the file's video input (once the branch is built:
+  // after the probes that may still leave a picture out).
+  void CountVideo(const PadPtr& input) { branch_.countedInput = input; }
 
   // A probe that goes with the branch.
   void Probe(GstPad* pad, GstPadProbeType mask, gst::PadProbe::Callback callback) {
@@ -478,6 +502,7 @@ bool Guarded(TCaptureEngine& engine, const char* name, int format, const std::st
     RecordTail(*engine.branch);
     AlignStreamStarts(*engine.branch);
     RetimeWriterInputs(*engine.branch);
+    if (engine.branch->countedInput) engine.branch->probes.push_back(CountVideoFrames(*engine.branch));
     qCInfo(lcCapture) << name << "ready:" << fileName.c_str();
     return true;
   } catch (const std::exception& error) {
@@ -535,6 +560,7 @@ bool BuildDvNativeType2(TCaptureEngine& engine, const std::string& fileName, con
     b.Link(engine.graph().TeeOutput(dm.infdumvideo.get(), 1), videoIn, "the DV pictures to the writer");
     b.CountVideo(videoIn);
     b.RecordSound(context.AudioTee, false, muxer, settings);
+    KeepDvScanFromStream(*engine.branch);
   });
 }
 
@@ -585,6 +611,7 @@ bool BuildDvRecompressed(TCaptureEngine& engine, const std::string& fileName, co
     b.Link(engine.graph().TeeOutput(dm.infdumvideo.get(), 1), videoIn, "the DV pictures to the writer");
     b.CountVideo(videoIn);
     b.RecordSound(gst::ElementPtr::Ref(dm.infdecaudio.get()), true, muxer, settings);
+    KeepDvScanFromStream(*engine.branch);
   });
 }
 
@@ -611,6 +638,7 @@ bool BuildMpegNative(TCaptureEngine& engine, const std::string& fileName, const 
       const PadPtr fileIn = b.In(writer);
       b.Link(from, fileIn, "the program stream to the file");
       b.CountVideo(fileIn);
+      engine.branch->countsPictureStarts = true;
       return;
     }
     // An elementary stream goes into the first multiplexer that takes it,
@@ -687,6 +715,7 @@ bool BuildImageByImage(TCaptureEngine& engine, const std::string& fileName, cons
     const PadPtr videoIn = engine.graph().FindPin(muxer, Direction::Input, "video/", true, 0);
     b.Link(from, videoIn, "the frames to the writer");
     b.CountVideo(videoIn);
+    KeepDvScanFromStream(*engine.branch);
   });
 }
 
@@ -729,12 +758,12 @@ GstClockTime TPartClock::InPart(GstClockTime running) {
 
 namespace {
 
-// The writer's header names the MPEG-4 stream by the FourCC of the entry
-// chosen ("DX50", "XVID") instead of the muxer's generic "DIVX".
-void PatchFourCC(TCaptureBranch& branch, GstElement* sink, const std::string& fourCC) {
-  if (fourCC.size() != 4) return;
+// Rewrites the AVI header on its way to the file sink, at the start and
+// again when the writer finishes the file.
+void RewriteAviHead(TCaptureBranch& branch, GstElement* sink, std::function<void(guint8* data, gsize size)> rewrite) {
   const PadPtr input(gst_element_get_static_pad(sink, "sink"));
-  branch.probes.emplace_back(input.get(), GST_PAD_PROBE_TYPE_BUFFER, [fourCC](GstPad*, GstPadProbeInfo* info) {
+  branch.probes.emplace_back(input.get(), GST_PAD_PROBE_TYPE_BUFFER,
+                             [rewrite = std::move(rewrite)](GstPad*, GstPadProbeInfo* info) {
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
     constexpr gsize kLongestHead = 1 << 16;
     if (gst_buffer_get_size(buffer) > kLongestHead || gst_buffer_memcmp(buffer, 0, "RIFF", 4) != 0)
@@ -742,15 +771,43 @@ void PatchFourCC(TCaptureBranch& branch, GstElement* sink, const std::string& fo
     buffer = gst_buffer_make_writable(buffer);
     GstMapInfo map;
     if (gst_buffer_map(buffer, &map, GST_MAP_READWRITE)) {
-      // The stream header's handler and the picture format's compression.
-      for (const char* generic : {"DIVX", "FMP4"})
-        for (guint8* at = map.data; at + 4 <= map.data + map.size; ++at)
-          if (std::equal(generic, generic + 4, at)) std::copy(fourCC.begin(), fourCC.end(), at);
+      rewrite(map.data, map.size);
       gst_buffer_unmap(buffer, &map);
     }
     GST_PAD_PROBE_INFO_DATA(info) = buffer;
     return GST_PAD_PROBE_OK;
   });
+}
+
+void ReplaceFourCC(guint8* data, gsize size, const char* from, const char* to) {
+  for (guint8* at = data; at + 4 <= data + size; ++at)
+    if (std::equal(from, from + 4, at)) std::copy(to, to + 4, at);
+}
+
+// The writer's header names the MPEG-4 stream by the FourCC of the entry
+// chosen ("DX50", "XVID") instead of the muxer's generic "DIVX".
+void PatchFourCC(TCaptureBranch& branch, GstElement* sink, const std::string& fourCC) {
+  if (fourCC.size() != 4) return;
+  RewriteAviHead(branch, sink, [fourCC](guint8* data, gsize size) {
+    // The stream header's handler and the picture format's compression.
+    for (const char* generic : {"DIVX", "FMP4"}) ReplaceFourCC(data, size, generic, fourCC.c_str());
+  });
+}
+
+// The AVI writer describes every picture as one progressive field in its
+// video properties ("vprp"), and readers believe it over the stream. DV is
+// interlaced, bottom field first, and says so itself with its aspect, as
+// the files of a DV camcorder's own tools do: the chunk is made padding,
+// and the stream is named "dvsd" as those files name it (readers look into
+// a "DVSD" stream no further than its header).
+void KeepDvScanFromStream(TCaptureBranch& branch) {
+  branch.onNewSink = [](TCaptureBranch& owner, GstElement* sink) {
+    RewriteAviHead(owner, sink, [](guint8* data, gsize size) {
+      ReplaceFourCC(data, size, "vprp", "JUNK");
+      ReplaceFourCC(data, size, "DVSD", "dvsd");
+    });
+  };
+  branch.onNewSink(branch, branch.sink.get());
 }
 
 // Whether the encoder has the property (libav's generic options).
@@ -1276,10 +1333,7 @@ bool SwapTail(TCaptureEngine& engine, TCaptureBranch& branch, const std::string&
                    ? gst_element_request_pad(writer, padTemplate, nullptr, nullptr)
                    : gst_element_get_static_pad(writer, input.padTemplate.c_str()));
     linked = linked && pad && GST_PAD_LINK_SUCCESSFUL(gst_pad_link(input.from.get(), pad.get()));
-    if (pad && input.counted) {
-      branch.probes.push_back(CountBuffers(pad.get(), branch.videoFrames));
-      branch.countedInput = pad;
-    }
+    if (pad && input.counted) branch.countedInput = pad;
   }
   if (branch.onNewSink) branch.onNewSink(branch, sink.get());
   if (branch.clock) {
@@ -1289,6 +1343,7 @@ bool SwapTail(TCaptureEngine& engine, TCaptureBranch& branch, const std::string&
     branch.clock = clock;
     RetimeWriterInputs(branch);
   }
+  if (branch.countedInput) branch.probes.push_back(CountVideoFrames(branch));
   for (GstElement* element : {sink.get(), muxer.get()})
     if (element) linked = gst_element_sync_state_with_parent(element) && linked;
   if (!linked) qCWarning(lcCapture) << "the new writer cannot be linked for" << nextFileName.c_str();

@@ -102,6 +102,7 @@ class TCaptureBranch {
   };
   std::vector<TailInput> tail;
   graph::PadPtr countedInput;  // the writer's input whose buffers are counted
+  bool countsPictureStarts = false;  // it carries a program stream: its pictures are counted
   // The writers that lay their streams out by time get them from zero, the
   // frozen stretches left out; null for the others. A new part starts its
   // own clock.
