@@ -1,0 +1,108 @@
+// Every capture format read back by readers that are not the program's own:
+// ffprobe counts the pictures the file stores and says where picture and
+// sound end, mediainfo reads the headers. A recording is cut once, so the
+// second part's start and the first part's end are read too.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "support/independentreaders.h"
+
+namespace {
+
+struct Format {
+  const char* name;
+  const char* video;
+  const char* audio;  // none: the picture alone
+  const char* file;
+  double frameSeconds;
+  bool dv;  // a DV stream in AVI: interlaced, bottom field first, 4:3
+};
+
+std::ostream& operator<<(std::ostream& out, const Format& format) { return out << format.name << " " << format.video; }
+
+const Format kFormats[] = {
+    {"avi natif", "Webcam simulée", "Carte son simulée", "v.avi", 1 / 30.0, false},
+    {"avi natif", "Carte d'acquisition simulée", "Carte son simulée", "v.avi", 0.04, false},
+    {"dv type 1 natif", "DV Source - Video", "DV Source - Audio", "v.avi", 0.04, true},
+    {"dv type 2 natif", "DV Source - Video", "DV Source - Audio", "v.avi", 0.04, true},
+    {"dv type 2 (recomp)", "Webcam simulée", "Carte son simulée", "v.avi", 0.04, true},
+    {"divx", "Webcam simulée", "Carte son simulée", "v.avi", 1 / 30.0, false},
+    {"Wmv", "Webcam simulée", "Carte son simulée", "v.wmv", 0.04, false},
+    {"flux mpeg2 natif", "Encodeur MPEG-2 simulé", nullptr, "v.mpg", 0.04, false},
+    {"Image/Image", "DV Source - Video", nullptr, "v.avi", 0.04, true},
+};
+
+// ffmpeg's ASF reader leaves out the last picture of a file written by
+// GStreamer's ASF writer (the bare writer gives the same): the system's own
+// demultiplexer counts it.
+int AsfPictures(const QString& file) {
+  QProcess launch;
+  launch.start("gst-launch-1.0", {"-v", "filesrc", "location=" + file, "!", "asfdemux", "name=d", "d.video_0", "!",
+                                  "fakesink", "silent=false"});
+  launch.waitForFinished(60000);
+  return static_cast<int>(QString::fromUtf8(launch.readAllStandardOutput()).count("chain"));
+}
+
+class IndependentReader : public ::testing::TestWithParam<Format> {};
+
+}  // namespace
+
+TEST_P(IndependentReader, stores_every_picture_it_counts_with_picture_and_sound_of_one_length) {
+  const Format& format = GetParam();
+  QTemporaryDir dir;
+  const QString file = dir.filePath(format.file);
+  QStringList arguments{"--video", format.video, "--format", format.name, "--seconds", "5", "--cut-every", "2.5"};
+  if (format.audio) arguments << "--audio" << format.audio;
+  if (QString(format.name) == "Image/Image") arguments << "--interval" << "0.2";
+  QProcess tool;
+  tool.setProcessChannelMode(QProcess::MergedChannels);
+  tool.start(TESSIVO_CAPTURE, arguments << file);
+  ASSERT_TRUE(tool.waitForFinished(120000));
+  const QString said = QString::fromUtf8(tool.readAll());
+  ASSERT_EQ(tool.exitCode(), 0) << said.toStdString();
+  const QRegularExpressionMatch written = QRegularExpression("images écrites : (\\d+)").match(said);
+  ASSERT_TRUE(written.hasMatch()) << said.toStdString();
+
+  const QFileInfo info(file);
+  const QStringList parts{file, info.path() + "/" + info.completeBaseName() + "-2." + info.suffix()};
+  int stored = 0;
+  for (const QString& part : parts) {
+    ASSERT_TRUE(QFileInfo::exists(part)) << part.toStdString();
+    const int pictures = QString(format.name) == "Wmv" ? AsfPictures(part) : ProbedPictures(part);
+    ASSERT_GT(pictures, 0) << part.toStdString();
+    stored += pictures;
+    if (QString(format.name) == "Wmv") EXPECT_GE(ProbedPictures(part), pictures - 1) << part.toStdString();
+    if (format.audio) {
+      // Picture and sound of one length, within a frame: AVI lays both out
+      // from the start, so any difference is a shift of one against the other.
+      const double picture = QString(format.name) == "Wmv" || QString(format.name) == "flux mpeg2 natif"
+                                 ? ProbedEnd(part, "v")
+                                 : pictures * format.frameSeconds;
+      const double sound = ProbedEnd(part, "a");
+      // MP3 ends on a whole frame of its own (1152 samples), padded.
+      const double mp3Frame = QString(format.name) == "divx" ? 1152 / 48000.0 : 0;
+      EXPECT_NEAR(picture, sound, format.frameSeconds + mp3Frame + 0.001) << part.toStdString();
+    }
+    if (format.dv)
+      EXPECT_EQ(MediaInfoVideo(part, "%ScanType%|%ScanOrder%|%DisplayAspectRatio%|%FrameRate%"),
+                "Interlaced|BFF|1.333|25.000")
+          << part.toStdString();
+  }
+  EXPECT_EQ(stored, written.captured(1).toInt()) << said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, IndependentReader, ::testing::ValuesIn(kFormats));
+
+TEST(IndependentReaderHeaders, raw_pictures_keep_the_source_s_aspect_and_rate) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("webcam.avi");
+  QProcess tool;
+  tool.start(TESSIVO_CAPTURE, {"--video", "Webcam simulée", "--format", "avi natif", "--seconds", "1", file});
+  ASSERT_TRUE(tool.waitForFinished(60000));
+  ASSERT_EQ(tool.exitCode(), 0);
+  EXPECT_EQ(MediaInfoVideo(file, "%Width%x%Height%|%DisplayAspectRatio%|%FrameRate%"), "640x480|1.333|30.000");
+}
