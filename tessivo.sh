@@ -81,8 +81,9 @@ case "${1:-}" in
     options=(-DCMAKE_BUILD_TYPE=Debug -DTESSIVO_TESTS=ON -DTESSIVO_BENCH=ON)
     # CI builds the tests with the address and undefined-behaviour sanitizers.
     if [ "${CI:-}" = "true" ] || [ "${TESSIVO_SANITIZE:-}" = "1" ]; then
-      # The leak checker names the system libraries' functions through it.
-      install_missing llvm-14
+      # The leak checker names the system libraries' functions through the
+      # symbolizer; the loader's own (library constructors) need its symbols.
+      install_missing llvm-14 libc6-dbg
       options+=(-DTESSIVO_SANITIZE=ON)
       dir=build-test-sanitize
     else

@@ -88,8 +88,10 @@ QString TFolderNaming::DriveOf(const QString& path) {
     if (parent == existing) break;
     existing = parent;
   }
+  // Where the mount table does not show the folder's mount (inside a
+  // chroot), the nearest existing folder stands for its drive.
   const QStorageInfo storage(existing);
-  return storage.isValid() ? storage.rootPath() : QString();
+  return storage.isValid() ? storage.rootPath() : existing;
 }
 
 void TFolderNaming::Start(const QDateTime& dateNoms) {
