@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
 
 #include "support/independentreaders.h"
 
@@ -86,6 +88,24 @@ TEST_P(IndependentReader, stores_every_picture_it_counts_with_picture_and_sound_
       // MP3 ends on a whole frame of its own (1152 samples), padded.
       const double mp3Frame = QString(format.name) == "divx" ? 1152 / 48000.0 : 0;
       EXPECT_NEAR(picture, sound, format.frameSeconds + mp3Frame + 0.001) << part.toStdString();
+    }
+    if (format.audio) {
+      // The clapperboard: each white picture has its click, within a frame
+      // either way of the whole second the picture holds.
+      const Clapperboard board = ReadClapperboard(part, format.frameSeconds);
+      ASSERT_GE(board.flashes.size(), 1u) << part.toStdString();
+      for (const double flash : board.flashes) {
+        if (flash + 2 * format.frameSeconds > pictures * format.frameSeconds) continue;  // its click may be past the end
+        const auto nearest = std::min_element(board.clicks.begin(), board.clicks.end(), [flash](double a, double b) {
+          return std::abs(a - flash) < std::abs(b - flash);
+        });
+        ASSERT_NE(nearest, board.clicks.end()) << part.toStdString() << ": no click";
+        const double offset = *nearest - flash;
+        EXPECT_GE(offset, -format.frameSeconds) << part.toStdString() << " flash at " << flash;
+        EXPECT_LT(offset, 2 * format.frameSeconds) << part.toStdString() << " flash at " << flash;
+        std::fprintf(stderr, "clapperboard %s %s: flash %.3f s, click %+.3f s\n", format.name,
+                     qPrintable(QFileInfo(part).fileName()), flash, offset);
+      }
     }
     if (format.dv)
       EXPECT_EQ(MediaInfoVideo(part, "%ScanType%|%ScanOrder%|%DisplayAspectRatio%|%FrameRate%"),

@@ -6,6 +6,9 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 inline QString RunReader(const QString& program, const QStringList& arguments) {
   QProcess reader;
@@ -42,4 +45,39 @@ inline double ProbedEnd(const QString& file, const char* kind) {
 // mediainfo's fields of the video stream, e.g. "%ScanType%|%ScanOrder%".
 inline QString MediaInfoVideo(const QString& file, const QString& fields) {
   return RunReader("mediainfo", {"--Inform=Video;" + fields, file});
+}
+
+// The simulated devices' clapperboard as ffmpeg decodes the file: the times
+// of the white pictures (by their place in the stream) and of the clicks in
+// the sound (where they start), in seconds.
+struct Clapperboard {
+  std::vector<double> flashes, clicks;
+};
+
+inline QByteArray Decoded(const QString& file, const QStringList& output) {
+  QProcess ffmpeg;
+  ffmpeg.start("ffmpeg", QStringList{"-v", "error", "-i", file} + output + QStringList{"-"});
+  ffmpeg.waitForFinished(120000);
+  return ffmpeg.readAllStandardOutput();
+}
+
+inline Clapperboard ReadClapperboard(const QString& file, double frameSeconds) {
+  Clapperboard board;
+  constexpr int kThumb = 16 * 16;
+  const QByteArray pictures =
+      Decoded(file, {"-map", "0:v:0", "-vf", "scale=16:16,format=gray", "-f", "rawvideo"});
+  for (qsizetype frame = 0; (frame + 1) * kThumb <= pictures.size(); ++frame) {
+    int sum = 0;
+    for (int i = 0; i < kThumb; ++i) sum += static_cast<unsigned char>(pictures[frame * kThumb + i]);
+    if (sum / kThumb > 200) board.flashes.push_back(frame * frameSeconds);
+  }
+  const QByteArray sound = Decoded(file, {"-map", "0:a:0", "-ac", "1", "-ar", "48000", "-f", "s16le"});
+  const auto* samples = reinterpret_cast<const std::int16_t*>(sound.constData());
+  qsizetype last = -48000;
+  for (qsizetype i = 0; i < sound.size() / 2; ++i) {
+    if (std::abs(samples[i]) < 12000) continue;
+    if (i - last > 4800) board.clicks.push_back(i / 48000.0);
+    last = i;
+  }
+  return board;
 }

@@ -3,6 +3,7 @@
 #include <gst/base/gstadapter.h>
 
 #include <QDateTime>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -25,8 +26,9 @@ constexpr char kWideKey[] = "tessivo-wide-from";
 
 // The camcorder's microphone: a 1 kHz tone on the left, 1.5 kHz on the right,
 // continuous from frame to frame. The right one pauses during the first frame
-// of each second, a beat to line the sound up with the pictures by.
-void Sound(std::vector<std::uint8_t>& frame, guint64 index, bool silent) {
+// of each second, a beat to line the sound up with the pictures by. A frame
+// whose picture flashes (every 25th the camcorder makes) starts with a click.
+void Sound(std::vector<std::uint8_t>& frame, guint64 index, bool silent, bool click) {
   std::array<std::int16_t, 2 * kSamplesPerFrame> samples{};
   if (silent) {
     dv::WriteAudio(frame.data(), frame.size(), dv::kSystem625, samples.data(), kSamplesPerFrame);
@@ -39,6 +41,8 @@ void Sound(std::vector<std::uint8_t>& frame, guint64 index, bool silent) {
     samples[2 * n] = static_cast<std::int16_t>(6000 * std::sin(twoPi * 1000 * t));
     samples[2 * n + 1] = beat ? 0 : static_cast<std::int16_t>(6000 * std::sin(twoPi * 1500 * t));
   }
+  constexpr int kClickSamples = 48;  // 1 ms
+  if (click) std::fill(samples.begin(), samples.begin() + 2 * kClickSamples, std::int16_t{30000});
   dv::WriteAudio(frame.data(), frame.size(), dv::kSystem625, samples.data(), kSamplesPerFrame);
 }
 
@@ -120,7 +124,7 @@ class TDvFramerState {
       const auto position = static_cast<guint64>(onTape.index);
       const bool wide = wideFrom_ >= 0 && index_ >= static_cast<guint64>(wideFrom_) * kFramesPerSecond;
       Stamp(frame, position, startSeconds_, wide);
-      Sound(frame, position, !onTape.sound);
+      Sound(frame, position, !onTape.sound, index_ % kFramesPerSecond == 0);
       GstBuffer* out = gst_buffer_new_memdup(frame.data(), frame.size());
       GST_BUFFER_PTS(out) = gst_util_uint64_scale(index_, GST_SECOND, kFramesPerSecond);
       GST_BUFFER_DURATION(out) = GST_SECOND / kFramesPerSecond;

@@ -2,6 +2,9 @@
 
 #include <linux/videodev2.h>
 
+#include <gst/audio/audio.h>
+#include <gst/video/video.h>
+
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <algorithm>
@@ -9,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "capture/devicesettings.h"
 #include "capture/simulated/dvframer.h"
@@ -37,6 +41,84 @@ gst::ElementPtr Child(GstElement* bin, const char* name) {
   return gst::ElementPtr(gst_bin_get_by_name(GST_BIN(bin), name));
 }
 
+// --- The clapperboard ---------------------------------------------------------
+// At each whole second of the stream's running time the simulated pictures
+// flash white and the simulated sounds click, so that a recording's sync can
+// be measured from the file itself.
+
+constexpr std::int16_t kClickLevel = 30000;
+constexpr int kClickSamples = 48;  // 1 ms at 48 kHz
+
+// The whole second a buffer holds, if any, as its offset from the buffer's
+// start.
+std::optional<GstClockTime> SecondWithin(GstBuffer* buffer) {
+  const GstClockTime start = GST_BUFFER_PTS(buffer), duration = GST_BUFFER_DURATION(buffer);
+  if (!GST_CLOCK_TIME_IS_VALID(start) || !GST_CLOCK_TIME_IS_VALID(duration) || duration == 0) return std::nullopt;
+  const GstClockTime second = (start + GST_SECOND - 1) / GST_SECOND * GST_SECOND;
+  if (second >= start + duration) return std::nullopt;
+  return second - start;
+}
+
+void Flash(GstPad* pad, GstPadProbeInfo* info) {
+  const gst::CapsPtr caps(gst_pad_get_current_caps(pad));
+  GstVideoInfo video;
+  if (!caps || !gst_video_info_from_caps(&video, caps.get())) return;
+  GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+  GST_PAD_PROBE_INFO_DATA(info) = buffer;
+  GstVideoFrame frame;
+  if (!gst_video_frame_map(&frame, &video, buffer, GST_MAP_WRITE)) return;
+  const bool packed = GST_VIDEO_INFO_FORMAT(&video) == GST_VIDEO_FORMAT_YUY2;
+  for (guint plane = 0; plane < GST_VIDEO_FRAME_N_PLANES(&frame); ++plane) {
+    auto* data = static_cast<guint8*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, plane));
+    const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, plane);
+    const int rows = GST_VIDEO_FRAME_COMP_HEIGHT(&frame, plane);
+    for (int row = 0; row < rows; ++row) {
+      guint8* line = data + static_cast<std::ptrdiff_t>(row) * stride;
+      for (int x = 0; x < stride; ++x) line[x] = packed ? (x % 2 ? 128 : 235) : (plane ? 128 : 235);
+    }
+  }
+  gst_video_frame_unmap(&frame);
+}
+
+void Click(GstPad* pad, GstPadProbeInfo* info, GstClockTime offset) {
+  const gst::CapsPtr caps(gst_pad_get_current_caps(pad));
+  GstAudioInfo audio;
+  if (!caps || !gst_audio_info_from_caps(&audio, caps.get()) ||
+      GST_AUDIO_INFO_FORMAT(&audio) != GST_AUDIO_FORMAT_S16LE)
+    return;
+  GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+  GST_PAD_PROBE_INFO_DATA(info) = buffer;
+  GstMapInfo map;
+  if (!gst_buffer_map(buffer, &map, GST_MAP_WRITE)) return;
+  const int channels = GST_AUDIO_INFO_CHANNELS(&audio);
+  const gsize frames = map.size / GST_AUDIO_INFO_BPF(&audio);
+  const gsize first = gst_util_uint64_scale_round(offset, GST_AUDIO_INFO_RATE(&audio), GST_SECOND);
+  auto* samples = reinterpret_cast<std::int16_t*>(map.data);
+  for (gsize n = first; n < std::min<gsize>(frames, first + kClickSamples); ++n)
+    for (int c = 0; c < channels; ++c) samples[n * channels + c] = kClickLevel;
+  gst_buffer_unmap(buffer, &map);
+}
+
+// Marks the whole seconds on the output of the bin's child; the probe
+// belongs to the bin. `everyFrames`: a picture flashes every that many
+// frames from the first, for a source whose frames are timed again later.
+void AddClapperboard(GstElement* bin, const char* child, bool picture, int everyFrames = 0) {
+  const gst::ElementPtr element = Child(bin, child);
+  const graph::PadPtr output(element ? gst_element_get_static_pad(element.get(), "src") : nullptr);
+  if (!output) return;
+  auto probe = std::make_unique<gst::PadProbe>(
+      output.get(), GST_PAD_PROBE_TYPE_BUFFER,
+      [picture, everyFrames, frames = guint64{0}](GstPad* pad, GstPadProbeInfo* info) mutable {
+        const bool counted = everyFrames > 0 && frames++ % everyFrames == 0;
+        const std::optional<GstClockTime> second = SecondWithin(GST_PAD_PROBE_INFO_BUFFER(info));
+        if (picture && (everyFrames > 0 ? counted : second.has_value())) Flash(pad, info);
+        if (!picture && second) Click(pad, info, *second);
+        return GST_PAD_PROBE_OK;
+      });
+  g_object_set_data_full(G_OBJECT(bin), "tessivo-clapperboard", probe.release(),
+                         [](gpointer data) { delete static_cast<gst::PadProbe*>(data); });
+}
+
 }  // namespace
 
 // The DV encoder alone gives whole frames; the framer stamps them and writes
@@ -46,12 +128,15 @@ gst::ElementPtr TSimulatedDeviceProvider::MakeCamcorder(int number, std::shared_
   RegisterDvFramer();
   const std::string pattern = number % 2 ? "smpte" : "ball";
   const std::string description =
-      "videotestsrc is-live=true pattern=" + pattern +
+      "videotestsrc name=picture is-live=true pattern=" + pattern +
       " ! video/x-raw,format=I420,width=720,height=576,framerate=25/1,pixel-aspect-ratio=16/15 ! avenc_dvvideo ! "
       "tessivo_dvframer name=framer";
   gst::ElementPtr bin = MakeBin(description.c_str());
   if (!bin) return bin;
   gst_object_set_name(GST_OBJECT(bin.get()), ("simulated_camcorder_" + std::to_string(number)).c_str());
+  // The framer times the frames again from the first: its sound clicks on
+  // every 25th frame, and so does the picture flash.
+  AddClapperboard(bin.get(), "picture", true, kFramesPerSecond);
   if (const gst::ElementPtr framer = Child(bin.get(), "framer")) {
     if (tape) SetFramerTape(framer.get(), std::move(tape));
     // A camcorder that turns to 16:9 at that second of its stream.
@@ -168,6 +253,7 @@ struct TSimulatedCard : IDeviceSettings, IV4l2Inputs, IVideoControls, ITvTuner {
     gst_element_add_pad(bin.get(), gst_ghost_pad_new("src", output.get()));
     live.Add(bin.get());
     Apply(bin.get());
+    AddClapperboard(bin.get(), "label", true);
     return bin;
   }
 
@@ -278,9 +364,10 @@ struct TSimulatedSoundCard : IDeviceSettings, ISoundPorts {
   }
   gst::ElementPtr Make() {
     gst::ElementPtr bin = MakeBin(
-        "audiotestsrc name=tone is-live=true volume=0.2 ! capsfilter "
+        "audiotestsrc name=tone is-live=true volume=0.2 ! capsfilter name=sound "
         "caps=audio/x-raw,format=S16LE,rate=48000,channels=2");
     if (!bin) return bin;
+    AddClapperboard(bin.get(), "sound", false);
     live.Add(bin.get());
     Apply(bin.get());
     return bin;
@@ -338,9 +425,11 @@ std::vector<TDeviceMoniker> TSimulatedDeviceProvider::Devices() {
   }
   add(kWebcam, QStringLiteral("Webcam simulée"), "video/x-raw,format=YUY2,width=640,height=480,framerate=30/1",
       [] {
-        return MakeBin(
-            "videotestsrc is-live=true pattern=ball ! capsfilter caps=video/x-raw,format=YUY2,width=640,height=480,"
-            "framerate=30/1");
+        gst::ElementPtr bin = MakeBin(
+            "videotestsrc is-live=true pattern=ball ! capsfilter name=picture "
+            "caps=video/x-raw,format=YUY2,width=640,height=480,framerate=30/1");
+        if (bin) AddClapperboard(bin.get(), "picture", true);
+        return bin;
       },
       1, 0);
   add("simulated:mpeg2", QStringLiteral("Encodeur MPEG-2 simulé"), "video/mpeg,mpegversion=2,systemstream=true",
