@@ -303,6 +303,15 @@ inline constexpr char kInfosSize[] = "Taille du fichier: ";
 inline constexpr char kInfosNoFrames[] = "Pas d'information sur les frames perdues/capturées";
 inline constexpr char kInfosCaptured[] = "Frames capturées: ";
 inline constexpr char kInfosDropped[] = "Frames perdues: ";
+// A part checked against its frame manifest (FILE.framemd5).
+inline constexpr char kVerifyCommand[] = "Vérifier";
+inline constexpr char kVerifyIntact[] = "Intact : « %1 », %2 paquets conformes à ses empreintes.";
+inline constexpr char kVerifyUnreadable[] = "Vérification impossible de « %1 » : %2.";
+inline constexpr char kVerifyChanged[] = "« %1 » ne correspond plus à ses empreintes : %2 %3 (à %4 s) diffère.";
+inline constexpr char kVerifyMissing[] = "« %1 » ne correspond plus à ses empreintes : %2 %3 (à %4 s) manque.";
+inline constexpr char kVerifyExtra[] = "« %1 » ne correspond plus à ses empreintes : %2 %3 (à %4 s) est en trop.";
+inline constexpr char kVerifyPicture[] = "l'image";
+inline constexpr char kVerifySound[] = "le paquet de son";
 inline constexpr char kInfosVideo[] = "Source Vidéo: ";
 inline constexpr char kInfosAudio[] = "Source Audio: ";
 inline constexpr char kInfosEntry[] = "Entrée Audio: ";

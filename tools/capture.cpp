@@ -12,6 +12,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
@@ -28,12 +29,14 @@
 #include "capture/systemdevices.h"
 #include "control/capturejournal.h"
 #include "control/capturesession.h"
+#include "control/sessionfiles.h"
 #include "media/filters/filtercontract.h"
 #include "media/filters/vx_controlunit.h"
 #include "media/filters/vx_superposer.h"
 #include "media/formats/avirepair.h"
 #include "media/formats/dsfunctions.h"
 #include "media/formats/fpsunit.h"
+#include "media/formats/manifestfile.h"
 #include "platform/shellutils.h"
 #include "platform/signalwatcher.h"
 #include "settings/conversions.h"
@@ -104,10 +107,23 @@ int main(int argc, char** argv) {
   const QCommandLineOption interval("interval", "Intervalle entre deux images (Image/Image).", "secondes", "1");
   const QCommandLineOption overlay("overlay", "Incruste la date du caméscope (deux lignes).");
   const QCommandLineOption repair("repair", "Répare un fichier AVI interrompu (en-têtes et index).", "fichier");
-  parser.addOptions({list, video, audio, format, seconds, cutEvery, interval, overlay, repair});
+  const QCommandLineOption verify("verify", "Vérifie un fichier AVI d'après ses empreintes (FICHIER.framemd5).",
+                                  "fichier");
+  parser.addOptions({list, video, audio, format, seconds, cutEvery, interval, overlay, repair, verify});
   parser.addPositionalArgument("fichier", "Le fichier à écrire.");
   parser.process(application);
 
+  if (parser.isSet(verify)) {
+    const QString file = parser.value(verify);
+    const TManifestCheck check = CheckAgainstManifest(file);
+    const QByteArray said = VerifyText(file, check).toUtf8();
+    if (!check.read) {
+      std::fprintf(stderr, "%s\n", said.constData());
+      return 2;
+    }
+    std::printf("%s\n", said.constData());
+    return check.difference.intact ? 0 : 1;
+  }
   if (parser.isSet(repair)) {
     const QString damaged = parser.value(repair);
     const TAviRepair result = RepairAvi(damaged);
@@ -115,6 +131,8 @@ int main(int argc, char** argv) {
       Say(QStringLiteral("Réparation impossible de « %1 » : %2.").arg(damaged, result.error));
       return 1;
     }
+    if (QFile::exists(ManifestPathOf(damaged)) && !RebuildManifest(damaged))
+      Say(QStringLiteral("Les empreintes de « %1 » n'ont pas pu être refaites.").arg(damaged));
     std::printf("%s\n", QStringLiteral("Réparé : « %1 », %2 images gardées, %3 octets de fin écartés.")
                             .arg(damaged)
                             .arg(result.videoFrames)

@@ -44,6 +44,8 @@ class TCaptureEngine : NonCopyable {
   // Free bytes kept on a recording's disk for finishing its file: below
   // them the recording is stopped.
   std::uint64_t diskReserveBytes = 8ull * 1024 * 1024;
+  // Each AVI part gets its frame manifest (FILE.framemd5) beside it.
+  bool frameManifests = true;
 
   // Called on the GUI thread when a current source's stream announces its
   // format (its caps), once it runs.

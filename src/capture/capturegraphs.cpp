@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "capture/captureengine.h"
+#include "capture/framemanifest.h"
 #include "capture/capturesources.h"
 #include "capture/preview.h"
 #include "capture/wmvprofiles.h"
@@ -228,6 +229,19 @@ void AlignStreamStarts(TCaptureBranch& branch) {
 }
 
 void KeepDvScanFromStream(TCaptureBranch& branch);
+
+// The pictures and the sound going into an AVI writer are hashed into the
+// part's manifest as they go: the pictures as stream 0, the sound as 1.
+void StartManifest(TCaptureBranch& branch, const std::string& fileName) {
+  GstElement* writer = branch.muxer ? branch.muxer.get() : branch.sink.get();
+  const bool avi = branch.muxer ? std::string(GST_OBJECT_NAME(gst_element_get_factory(branch.muxer.get()))) == "avimux"
+                                : branch.format == fcDvType1Native;
+  if (!avi || !writer || !branch.countedInput) return;
+  branch.manifest = std::make_shared<TFrameManifest>(QString::fromStdString(fileName));
+  branch.probes.push_back(branch.manifest->Watch(branch.countedInput.get(), 0));
+  for (const gst::PadObjectPtr& input : gst::Pads(writer, GST_PAD_SINK))
+    if (input.get() != branch.countedInput.get()) branch.probes.push_back(branch.manifest->Watch(input.get(), 1));
+}
 
 // Puts a builder's steps together, checking each one.
 class BranchBuilder {
@@ -503,6 +517,7 @@ bool Guarded(TCaptureEngine& engine, const char* name, int format, const std::st
     AlignStreamStarts(*engine.branch);
     RetimeWriterInputs(*engine.branch);
     if (engine.branch->countedInput) engine.branch->probes.push_back(CountVideoFrames(*engine.branch));
+    if (engine.frameManifests) StartManifest(*engine.branch, fileName);
     qCInfo(lcCapture) << name << "ready:" << fileName.c_str();
     return true;
   } catch (const std::exception& error) {
@@ -1344,6 +1359,12 @@ bool SwapTail(TCaptureEngine& engine, TCaptureBranch& branch, const std::string&
     RetimeWriterInputs(branch);
   }
   if (branch.countedInput) branch.probes.push_back(CountVideoFrames(branch));
+  if (branch.manifest) {
+    // The finished part's manifest is complete: the next part gets its own.
+    if (!branch.manifest->Finish()) qCWarning(lcCapture) << "the finished part's manifest is incomplete";
+    branch.manifest.reset();
+    StartManifest(branch, nextFileName);
+  }
   for (GstElement* element : {sink.get(), muxer.get()})
     if (element) linked = gst_element_sync_state_with_parent(element) && linked;
   if (!linked) qCWarning(lcCapture) << "the new writer cannot be linked for" << nextFileName.c_str();
@@ -1374,7 +1395,9 @@ bool FinishCaptureFile(TCaptureEngine& engine, std::chrono::milliseconds timeout
   EndWatch watch(branch->sink.get());
   const GstClockTime now = gst_element_get_current_running_time(GST_ELEMENT(engine.graph().pipeline()));
   StreamHold hold(branch->entries, now);
-  return EndFile(*branch, hold, watch, timeout);
+  const bool finished = EndFile(*branch, hold, watch, timeout);
+  if (branch->manifest && !branch->manifest->Finish()) qCWarning(lcCapture) << "the manifest is incomplete";
+  return finished;
 }
 
 bool KillCaptureGraph(TCaptureEngine& engine) {

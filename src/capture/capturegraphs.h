@@ -71,6 +71,8 @@ struct TStreamTimes {
   std::deque<GstClockTime> times;
 };
 
+class TFrameManifest;
+
 // What a builder added, and where the branch starts.
 class TCaptureBranch {
  public:
@@ -102,6 +104,9 @@ class TCaptureBranch {
   };
   std::vector<TailInput> tail;
   graph::PadPtr countedInput;  // the writer's input whose buffers are counted
+  // The frame manifest of the part being written, for the AVI files; none
+  // when manifests are off.
+  std::shared_ptr<TFrameManifest> manifest;
   bool countsPictureStarts = false;  // it carries a program stream: its pictures are counted
   // The writers that lay their streams out by time get them from zero, the
   // frozen stretches left out; null for the others. A new part starts its

@@ -1,6 +1,9 @@
 #include "control/sessionfiles.h"
 
+#include "media/formats/manifestfile.h"
+
 #include <QFileInfo>
+#include <QLocale>
 #include <algorithm>
 
 #include "media/filters/dateformat.h"
@@ -88,4 +91,17 @@ QStringList CompanionArguments(const std::vector<TDataFichier>& files) {
   for (const TDataFichier& file : files)
     if (QFileInfo::exists(file.fileName)) arguments << file.fileName;
   return arguments;
+}
+
+QString VerifyText(const QString& file, const TManifestCheck& check) {
+  if (!check.read) return Text(texts::kVerifyUnreadable).arg(file, check.error);
+  const framemd5::Difference& difference = check.difference;
+  if (difference.intact) return Text(texts::kVerifyIntact).arg(file).arg(check.packets);
+  const char* text = difference.kind == framemd5::Difference::Kind::Changed   ? texts::kVerifyChanged
+                     : difference.kind == framemd5::Difference::Kind::Missing ? texts::kVerifyMissing
+                                                                              : texts::kVerifyExtra;
+  return Text(text)
+      .arg(file, Text(difference.stream == 0 ? texts::kVerifyPicture : texts::kVerifySound))
+      .arg(difference.index)
+      .arg(QLocale(QLocale::French).toString(difference.seconds, 'f', 2));
 }

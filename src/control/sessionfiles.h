@@ -41,5 +41,9 @@ QString CountLabel(std::size_t count, TSortOrder order);
 // The lines "Infos" shows, each ending in CR LF, then one CR LF more.
 QString InfosText(const TDataFichier& file);
 
+// What checking the file against its frame manifest found, for the user.
+struct TManifestCheck;
+QString VerifyText(const QString& file, const TManifestCheck& check);
+
 // The listed files that still exist, in list order: one argument each.
 QStringList CompanionArguments(const std::vector<TDataFichier>& files);

@@ -243,3 +243,17 @@ TAviRepair RepairAvi(const QString& path) {
   result.repaired = true;
   return result;
 }
+
+std::vector<TAviDataChunk> AviDataChunks(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  // A type-1 file of the program's own writer may hold zeros where its
+  // headers go until it is finished: its frames start at a known place.
+  file.seek(0);
+  const bool zeros = file.read(4) == QByteArray(4, '\0');
+  const Scan scan = Walk(file, zeros ? static_cast<qint64>(TDvAviWriter::kFirstMoviOffset) : riff::kFormHeaderBytes);
+  std::vector<TAviDataChunk> chunks;
+  chunks.reserve(scan.chunks.size());
+  for (const DataChunk& chunk : scan.chunks) chunks.push_back({StreamOf(chunk.id), chunk.data, chunk.size});
+  return chunks;
+}

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 struct TAviRepair {
   bool repaired = false;
@@ -20,3 +21,14 @@ struct TAviRepair {
 };
 
 TAviRepair RepairAvi(const QString& path);
+
+// A stream's data chunk, in the order of the file: its stream number (from
+// its code, "00dc" being stream 0), where its data starts and its size.
+struct TAviDataChunk {
+  int stream = 0;
+  qint64 data = 0;
+  std::uint32_t size = 0;
+};
+// The data chunks of an AVI file as far as they are whole, whatever the
+// sizes of the lists around them say; none when the file cannot be read.
+std::vector<TAviDataChunk> AviDataChunks(const QString& path);
