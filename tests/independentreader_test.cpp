@@ -4,10 +4,12 @@
 // second part's start and the first part's end are read too.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <algorithm>
 #include <cstdio>
 
@@ -50,6 +52,18 @@ int AsfPictures(const QString& file) {
 }
 
 class IndependentReader : public ::testing::TestWithParam<Format> {};
+
+QString FfmpegFrameMd5(const QString& file) {
+  return QString::fromUtf8(Decoded(file, {"-map", "0:v:0", "-c", "copy", "-f", "framemd5"}));
+}
+
+// The lines of stream 0, as they stand.
+QStringList PictureLines(const QString& manifest) {
+  QStringList lines;
+  for (const QString& line : manifest.split('\n'))
+    if (line.startsWith("0,")) lines << line.trimmed();
+  return lines;
+}
 
 }  // namespace
 
@@ -107,6 +121,14 @@ TEST_P(IndependentReader, stores_every_picture_it_counts_with_picture_and_sound_
                      qPrintable(QFileInfo(part).fileName()), flash, offset);
       }
     }
+    if (part.endsWith(".avi")) {
+      // The manifest written while recording holds ffmpeg's own lines for
+      // the pictures the file stores.
+      QFile manifest(part + ".framemd5");
+      ASSERT_TRUE(manifest.open(QIODevice::ReadOnly)) << part.toStdString();
+      EXPECT_EQ(PictureLines(QString::fromUtf8(manifest.readAll())), PictureLines(FfmpegFrameMd5(part)))
+          << part.toStdString();
+    }
     if (format.dv)
       EXPECT_EQ(MediaInfoVideo(part, "%ScanType%|%ScanOrder%|%DisplayAspectRatio%|%FrameRate%"),
                 "Interlaced|BFF|1.333|25.000")
@@ -125,4 +147,48 @@ TEST(IndependentReaderHeaders, raw_pictures_keep_the_source_s_aspect_and_rate) {
   ASSERT_TRUE(tool.waitForFinished(60000));
   ASSERT_EQ(tool.exitCode(), 0);
   EXPECT_EQ(MediaInfoVideo(file, "%Width%x%Height%|%DisplayAspectRatio%|%FrameRate%"), "640x480|1.333|30.000");
+}
+
+TEST(IndependentReaderHeaders, verify_names_the_frame_whose_bytes_changed) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("dv.avi");
+  QProcess tool;
+  tool.start(TESSIVO_CAPTURE, {"--video", "DV Source - Video", "--audio", "DV Source - Audio", "--format",
+                               "dv type 2 natif", "--seconds", "1.5", file});
+  ASSERT_TRUE(tool.waitForFinished(60000));
+  ASSERT_EQ(tool.exitCode(), 0);
+  const auto verify = [](const QString& path) {
+    QProcess check;
+    check.start(TESSIVO_CAPTURE, {"--verify", path});
+    check.waitForFinished(60000);
+    return std::pair{check.exitCode(), QString::fromUtf8(check.readAllStandardOutput() + check.readAllStandardError())};
+  };
+  const auto [intactCode, intact] = verify(file);
+  EXPECT_EQ(intactCode, 0) << intact.toStdString();
+  EXPECT_TRUE(intact.startsWith("Intact : « " + file + " »")) << intact.toStdString();
+
+  // One byte inside picture 10, found by walking the file's chunks.
+  QFile avi(file);
+  ASSERT_TRUE(avi.open(QIODevice::ReadWrite));
+  const QByteArray bytes = avi.readAll();
+  qsizetype at = bytes.indexOf("movi") + 4;
+  int picture = -1;
+  while (at + 8 <= bytes.size()) {
+    const QByteArray id = bytes.mid(at, 4);
+    const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
+    if (id.startsWith("00") && ++picture == 10) break;
+    at += 8 + size + (size & 1);
+  }
+  ASSERT_EQ(picture, 10);
+  avi.seek(at + 8 + 1000);
+  const char flipped = static_cast<char>(~bytes[at + 8 + 1000]);
+  avi.write(&flipped, 1);
+  avi.close();
+  const auto [changedCode, changed] = verify(file);
+  EXPECT_EQ(changedCode, 1) << changed.toStdString();
+  EXPECT_TRUE(changed.contains("l'image 10 (à 0,40 s) diffère")) << changed.toStdString();
+
+  const auto [missingCode, missing] = verify(dir.filePath("absent.avi"));
+  EXPECT_EQ(missingCode, 2);
+  EXPECT_TRUE(missing.contains("Vérification impossible de « " + dir.filePath("absent.avi"))) << missing.toStdString();
 }
