@@ -19,6 +19,7 @@
 #include "capture/mediamodule.h"
 #include "control/stillgrab.h"
 #include "media/filters/vx_superposer.h"
+#include "media/formats/manifestfile.h"
 #include "settings/conversions.h"
 #include "support/simulatedwindow.h"
 #include "ui/extraireframe.h"
@@ -274,3 +275,28 @@ TEST_F(DesktopWindow, the_gauges_show_the_drives_and_the_busiest_processor) {
 }
 
 }  // namespace
+
+TEST_F(DesktopWindow, verify_checks_the_listed_file_against_its_manifest) {
+  Up(true);
+  // Two pictures in an AVI's movie list, and their manifest.
+  const auto chunk = [](const char* id, const QByteArray& data) {
+    QByteArray bytes(id, 4);
+    const quint32 size = static_cast<quint32>(data.size());
+    bytes += QByteArray(reinterpret_cast<const char*>(&size), 4) + data;
+    return bytes;
+  };
+  const QByteArray movi = chunk("LIST", "movi" + chunk("00dc", "abcd") + chunk("00dc", "efgh"));
+  const QString avi = Write("clip.avi", chunk("RIFF", "AVI " + movi));
+  ASSERT_TRUE(RebuildManifest(avi));
+  list().Add(Listed(avi));
+  list().fl->setCurrentRow(0);
+  list().miVerifier->trigger();
+  ASSERT_EQ(informed_.size(), 1);
+  EXPECT_EQ(informed_.last(), QString::fromUtf8("Intact : « %1 », 2 paquets conformes à ses empreintes.").arg(avi));
+
+  Write("clip.avi", chunk("RIFF", "AVI " + chunk("LIST", "movi" + chunk("00dc", "abcd") + chunk("00dc", "efgX"))));
+  list().miVerifier->trigger();
+  ASSERT_EQ(informed_.size(), 2);
+  EXPECT_EQ(informed_.last(),
+            QString::fromUtf8("« %1 » ne correspond plus à ses empreintes : l'image 1 (à 0,04 s) diffère.").arg(avi));
+}

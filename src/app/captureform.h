@@ -425,6 +425,7 @@ class TCaptureForm : public QMainWindow {
   void RefreshCpu();
   void RefreshFreeSpace();
   void ListInfos();
+  void ListVerify();
   void ListParentFolder();
   void ListOpen();
   void ListScenolog();

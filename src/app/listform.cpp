@@ -2,6 +2,7 @@
 // the free-space and processor gauges, and the companion scene program
 // started on the listed files.
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QLoggingCategory>
@@ -12,6 +13,8 @@
 #include <QToolButton>
 
 #include "app/captureform.h"
+#include "capture/captureengine.h"
+#include "media/formats/manifestfile.h"
 #include "app/foldernaming.h"
 #include "app/identity.h"
 #include "control/cpuload.h"
@@ -37,6 +40,7 @@ void TCaptureForm::BuildListe() {
   connect(listeFrame_->CPU, &QTimer::timeout, this, &TCaptureForm::RefreshCpu);
   connect(listeFrame_->FreeSpace, &QTimer::timeout, this, &TCaptureForm::RefreshFreeSpace);
   connect(listeFrame_->miInfos, &QAction::triggered, this, &TCaptureForm::ListInfos);
+  connect(listeFrame_->miVerifier, &QAction::triggered, this, &TCaptureForm::ListVerify);
   connect(listeFrame_->miDossierParent, &QAction::triggered, this, &TCaptureForm::ListParentFolder);
   connect(listeFrame_->miOuvrir, &QAction::triggered, this, &TCaptureForm::ListOpen);
   connect(listeFrame_->miScenolog, &QAction::triggered, this, &TCaptureForm::ListScenolog);
@@ -73,6 +77,16 @@ void TCaptureForm::RefreshFreeSpace() {
 
 void TCaptureForm::ListInfos() {
   if (const TDataFichier* file = listeFrame_->current()) ShowInformation(InfosText(*file));
+}
+
+// The whole file is read: the wait is shown.
+void TCaptureForm::ListVerify() {
+  const TDataFichier* file = listeFrame_->current();
+  if (!file) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const TManifestCheck check = CheckAgainstManifest(file->fileName);
+  QApplication::restoreOverrideCursor();
+  ShowInformation(VerifyText(file->fileName, check));
 }
 
 void TCaptureForm::ListParentFolder() {

@@ -57,6 +57,9 @@ void TCaptureForm::BuildSessionControl() {
                        sourcesFrame_->cbFormatCapture->currentText()};
   };
   hooks.settings = [this] {
+    // The preference is read at each start, as the others are.
+    if (parameters_.EmpreintesImages && environment_.engine)
+      environment_.engine->frameManifests = parameters_.EmpreintesImages->value;
     TCaptureSettings settings;
     if (parameters_.GarderFormatDV) settings.keepDvFormat = parameters_.GarderFormatDV->value;
     if (parameters_.FrequenceDVNative) settings.nativeDvRate = parameters_.FrequenceDVNative->value;

@@ -98,6 +98,7 @@ TParameters BuildParameterTable(TparameterList& list, const ParameterDefaults& d
     p.VideoInputSelect = list.Add<TIntegerParameter>("Video Input Select", -1);
     p.FreezePreview = list.Add<TBooleanParameter>("Freeze Preview", false);
     p.FreezeCapture = list.Add<TBooleanParameter>("Freeze Capture", false);
+    p.EmpreintesImages = list.Add<TBooleanParameter>("Empreintes des images", true);
     list.LoadAll();
   } catch (const std::exception& error) {
     qCWarning(lcPreferences) << "parameter table incomplete:" << error.what();

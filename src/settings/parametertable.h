@@ -92,6 +92,7 @@ struct TParameters {
   TIntegerParameter* VideoInputSelect = nullptr;
   TBooleanParameter* FreezePreview = nullptr;
   TBooleanParameter* FreezeCapture = nullptr;
+  TBooleanParameter* EmpreintesImages = nullptr;  // a frame manifest beside each AVI part
 };
 
 // Sets the key path, chooses the preference mode, creates every parameter of

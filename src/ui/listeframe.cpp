@@ -72,6 +72,7 @@ TListeFrame::TListeFrame(QWidget* parent) : QWidget(parent) {
   pmListe = new QMenu(this);
   pmListe->setObjectName("pmListe");
   miInfos = pmListe->addAction(Text(texts::kMenuInfos));
+  miVerifier = pmListe->addAction(Text(texts::kVerifyCommand));
   miDossierParent = pmListe->addAction(Text(texts::kMenuParentFolder));
   miOuvrir = pmListe->addAction(Text(texts::kMenuOpenAssociated));
   miScenolog = pmListe->addAction(Text(texts::kMenuOpenScenolog));

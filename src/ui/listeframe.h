@@ -37,6 +37,7 @@ class TListeFrame : public QWidget {
   QTimer* FreeSpace = nullptr;
   QMenu* pmListe = nullptr;
   QAction* miInfos = nullptr;
+  QAction* miVerifier = nullptr;  // checks the file against its frame manifest
   QAction* miDossierParent = nullptr;
   QAction* miOuvrir = nullptr;
   QAction* miScenolog = nullptr;
