@@ -28,6 +28,24 @@ bool WaitUntilClosed(TCaptureForm& form, int milliseconds = 5000) {
   return !form.isVisible();
 }
 
+// A portable copy of the program in the installation's folder, started on
+// the simulated machine with its logs on, as a first run.
+QString CopyOfProgram(const Installation& installation) {
+  const QString program = installation.folder().file("tessivo-copie");
+  EXPECT_TRUE(QFile::copy(TESSIVO_BINARY, program));
+  QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+  return program;
+}
+
+void StartFirstRun(QProcess& process, const QString& program, const QStringList& arguments) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  environment.insert("TESSIVO_SIMULATED_DEVICES", "1");
+  environment.insert("QT_LOGGING_RULES", "tessivo.*=true");
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+}
+
 bool WaitForCommandLine(TCaptureForm& form) {
   QElapsedTimer clock;
   clock.start();
@@ -133,16 +151,9 @@ TEST(CommandLine, tessivo_quit_starts_and_ends_with_status_zero) {
 TEST(CommandLine, a_signal_on_a_first_run_closes_without_a_question_and_writes_nothing) {
   // No preferences chosen yet: an ordinary close would ask where to save.
   Installation installation;
-  const QString program = installation.folder().file("tessivo-copie");
-  ASSERT_TRUE(QFile::copy(TESSIVO_BINARY, program));
-  QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+  const QString program = CopyOfProgram(installation);
   QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QT_QPA_PLATFORM", "offscreen");
-  environment.insert("TESSIVO_SIMULATED_DEVICES", "1");
-  environment.insert("QT_LOGGING_RULES", "tessivo.*=true");
-  process.setProcessEnvironment(environment);
-  process.start(program, {});
+  StartFirstRun(process, program, {});
   ASSERT_TRUE(process.waitForStarted());
   QElapsedTimer clock;
   clock.start();
@@ -160,17 +171,10 @@ TEST(CommandLine, a_signal_while_the_save_question_is_open_cancels_it_and_closes
   // A first run closed by "quit": the program asks where to save, and
   // nobody answers.
   Installation installation;
-  const QString program = installation.folder().file("tessivo-copie");
-  ASSERT_TRUE(QFile::copy(TESSIVO_BINARY, program));
-  QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+  const QString program = CopyOfProgram(installation);
   QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QT_QPA_PLATFORM", "offscreen");
-  environment.insert("TESSIVO_SIMULATED_DEVICES", "1");
-  environment.insert("QT_LOGGING_RULES", "tessivo.*=true");
-  process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(program, {"quit"});
+  StartFirstRun(process, program, {"quit"});
   ASSERT_TRUE(process.waitForStarted());
   QByteArray log;
   QElapsedTimer clock;
