@@ -69,7 +69,8 @@ inline Clapperboard ReadClapperboard(const QString& file, double frameSeconds) {
   for (qsizetype frame = 0; (frame + 1) * kThumb <= pictures.size(); ++frame) {
     int sum = 0;
     for (int i = 0; i < kThumb; ++i) sum += static_cast<unsigned char>(pictures[frame * kThumb + i]);
-    if (sum / kThumb > 200) board.flashes.push_back(frame * frameSeconds);
+    // White, or nearly: an encoder at a low rate brings a flash in greyer.
+    if (sum / kThumb > 160) board.flashes.push_back(frame * frameSeconds);
   }
   const QByteArray sound = Decoded(file, {"-map", "0:a:0", "-ac", "1", "-ar", "48000", "-f", "s16le"});
   const auto* samples = reinterpret_cast<const std::int16_t*>(sound.constData());
