@@ -120,6 +120,10 @@ TEST(CaptureTool, a_file_cut_short_by_a_kill_is_repaired_to_its_last_whole_frame
     StartRecording(tool, format, file, 6 * 25 * 144000);  // six seconds of frames
     tool.kill();
     tool.waitForFinished(10000);
+    QFile manifest(file + ".framemd5");
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly)) << format;
+    EXPECT_GE(manifest.readAll().count("\n0, "), 100) << format << ": the manifest lost its lines with the kill";
+    manifest.close();
     const ToolRun repair = Capture({"--repair", file});
     EXPECT_EQ(repair.exitCode, 0) << format << repair.errors.toStdString();
     EXPECT_TRUE(repair.output.startsWith(QString("Réparé : « %1 », ").arg(file))) << repair.output.toStdString();
@@ -133,6 +137,11 @@ TEST(CaptureTool, a_file_cut_short_by_a_kill_is_repaired_to_its_last_whole_frame
     decode.start("gst-launch-1.0", {"-q", "filesrc", "location=" + file, "!", "decodebin", "!", "fakesink"});
     ASSERT_TRUE(decode.waitForFinished(120000));
     EXPECT_EQ(decode.exitCode(), 0) << format << decode.readAllStandardError().toStdString();
+    // The manifest kept its lines through the kill, and the repair made it
+    // again for the frames kept: the file checks intact.
+    const ToolRun verify = Capture({"--verify", file});
+    EXPECT_EQ(verify.exitCode, 0) << format << verify.output.toStdString() << verify.errors.toStdString();
+    EXPECT_TRUE(verify.output.startsWith(QString("Intact : « %1 »").arg(file))) << verify.output.toStdString();
   }
   // What is not an AVI file is left alone.
   const QString text = dir.filePath("texte.avi");

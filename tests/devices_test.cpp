@@ -243,12 +243,13 @@ TEST(SimulatedDevices, the_camcorder_frames_carry_its_sound) {
   EXPECT_EQ(heard.samples.size() % (2 * 1920), 0u);
   int wrong = 0;
   for (std::size_t n = 0; n < heard.samples.size() / 2; ++n) {
-    // The clapperboard: the first frame of each second starts with a click.
+    const double t = static_cast<double>(n) / 48000;
+    // The clapperboard: the first frame of each second starts with a click
+    // on the left.
     if (n % (1920 * 25) < 48) {
-      wrong += heard.samples[2 * n] != 30000 || heard.samples[2 * n + 1] != 30000;
+      wrong += heard.samples[2 * n] != 30000 || heard.samples[2 * n + 1] != 0;
       continue;
     }
-    const double t = static_cast<double>(n) / 48000;
     wrong += std::abs(heard.samples[2 * n] - static_cast<int>(6000 * std::sin(2 * M_PI * 1000 * t))) > 1;
     const bool beat = n / 1920 % 25 == 0;  // the right tone pauses for a frame each second
     wrong +=

@@ -35,6 +35,7 @@ TEST(FrameMd5, writes_the_header_and_lines_as_ffmpeg_does_and_reads_them_back) {
   EXPECT_EQ(manifest->streams[0].width, 720);
   EXPECT_EQ(manifest->streams[1].timeBaseDen, 48000);
   EXPECT_EQ(manifest->streams[1].sampleRate, 48000);
+  EXPECT_EQ(manifest->streams[1].channels, 2);  // a repair numbers the sound by its samples
   ASSERT_EQ(manifest->packets.size(), 2u);
   EXPECT_EQ(manifest->packets[1].dts, 1920);
   EXPECT_EQ(manifest->packets[1].size, 7680);

@@ -71,7 +71,10 @@ struct TFrameManifest::State {
 
   void Write(const std::string& text) {
     if (failed || !file.isOpen()) return;
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+    // Handed to the system at once: a recording killed outright keeps its
+    // manifest up to its last whole frame, for the repair to check.
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+        !file.flush()) {
       failed = true;
       qCWarning(lcCapture) << "the frame manifest cannot be written:" << file.fileName() << file.errorString();
     }

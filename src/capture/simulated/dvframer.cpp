@@ -27,7 +27,8 @@ constexpr char kWideKey[] = "tessivo-wide-from";
 // The camcorder's microphone: a 1 kHz tone on the left, 1.5 kHz on the right,
 // continuous from frame to frame. The right one pauses during the first frame
 // of each second, a beat to line the sound up with the pictures by. A frame
-// whose picture flashes (every 25th the camcorder makes) starts with a click.
+// whose picture flashes (every 25th the camcorder makes) starts with a click
+// on the left.
 void Sound(std::vector<std::uint8_t>& frame, guint64 index, bool silent, bool click) {
   std::array<std::int16_t, 2 * kSamplesPerFrame> samples{};
   if (silent) {
@@ -41,8 +42,10 @@ void Sound(std::vector<std::uint8_t>& frame, guint64 index, bool silent, bool cl
     samples[2 * n] = static_cast<std::int16_t>(6000 * std::sin(twoPi * 1000 * t));
     samples[2 * n + 1] = beat ? 0 : static_cast<std::int16_t>(6000 * std::sin(twoPi * 1500 * t));
   }
+  // On the left only: the right's beat stays a whole frame of silence.
   constexpr int kClickSamples = 48;  // 1 ms
-  if (click) std::fill(samples.begin(), samples.begin() + 2 * kClickSamples, std::int16_t{30000});
+  if (click)
+    for (int n = 0; n < kClickSamples; ++n) samples[2 * n] = 30000;
   dv::WriteAudio(frame.data(), frame.size(), dv::kSystem625, samples.data(), kSamplesPerFrame);
 }
 

@@ -107,6 +107,8 @@ std::optional<Manifest> Parse(std::string_view text) {
         ReadPair(value, '/', s->sarNum, s->sarDen);
       else if (StreamInfo* s = stream("#sample_rate ", line, value))
         ReadNumber(value, s->sampleRate);
+      else if (StreamInfo* s = stream("#channel_layout_name ", line, value))
+        s->channels = value == "mono" ? 1 : value == "stereo" ? 2 : 0;
       continue;
     }
     // "stream, dts, pts, duration, size, hash"
