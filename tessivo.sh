@@ -20,8 +20,10 @@ build_packages=(
   fonts-liberation fonts-dejavu-core
 )
 # The tests check the program against real parts: a sound server they
-# start themselves, and independent readers of the files it writes.
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth pulseaudio pulseaudio-utils ffmpeg mediainfo)
+# start themselves, independent readers of the files it writes, and a
+# peer tool writing the same DV stream.
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth pulseaudio pulseaudio-utils ffmpeg mediainfo
+  mediaconch dvgrab)
 
 say() { printf '== %s\n' "$*"; }
 

@@ -95,8 +95,8 @@ TEST(CaptureTool, a_signal_ends_the_recording_of_every_format_with_its_file_fini
     ::kill(static_cast<pid_t>(tool.processId()), SIGTERM);
     ASSERT_TRUE(tool.waitForFinished(30000)) << c.format;
     EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit) << c.format;
-    EXPECT_EQ(tool.exitCode(), 0) << c.format;
     const QString said = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_EQ(tool.exitCode(), 0) << c.format << said.toStdString();
     EXPECT_TRUE(said.contains("Signal 15 reçu")) << c.format << said.toStdString();
     const QString output = QString::fromUtf8(tool.readAllStandardOutput());
     const QRegularExpressionMatch written = QRegularExpression(R"(images écrites : (\d+))").match(output);

@@ -53,6 +53,7 @@ std::pair<GstClockTime, GstClockTime> RunningTime(GstPad* pad, GstBuffer* buffer
   if (!GST_CLOCK_TIME_IS_VALID(pts) || !event) return {GST_CLOCK_TIME_NONE, 0};
   const GstSegment* segment = nullptr;
   gst_event_parse_segment(event.get(), &segment);
+  if (segment->format != GST_FORMAT_TIME) return {GST_CLOCK_TIME_NONE, 0};  // a byte stream (program stream)
   const GstClockTime duration = GST_BUFFER_DURATION(buffer);
   return {gst_segment_to_running_time(segment, GST_FORMAT_TIME, pts), GST_CLOCK_TIME_IS_VALID(duration) ? duration : 0};
 }
