@@ -325,6 +325,24 @@ TEST_F(CaptureWindow, the_camcorder_unplugged_while_capturing_leaves_a_finished_
   EXPECT_FALSE(Items(panel().cboxvideo).contains("DV Source - Video"));
 }
 
+// The device change of a cable pulled may come before the graph's loss:
+// let go while capturing, it must not leave the window on a dead source.
+TEST_F(CaptureWindow, a_loss_whose_device_change_came_first_still_brings_the_sources_back) {
+  StartIn({"Capture Format=2"});
+  Run("saCapturerBascule");
+  ASSERT_EQ(control().EtatSession, esCapture);
+  Record(1000);
+  const auto onChange = std::exchange(machine_->onChange, nullptr);
+  machine_->Unplug("simulated:camcorder:1");
+  emit form_->previewSession()->enumerator().devicesChanged();  // let go: capturing
+  machine_->onChange = onChange;
+  ASSERT_TRUE(WaitFor([&] { return control().EtatSession == esPreview; }));
+  EXPECT_TRUE(WaitFor([&] { return currentVideo() == "Webcam simulée"; }));
+  EXPECT_TRUE(WaitFor([&] { return engine_.graph().Running(); }));
+  ASSERT_EQ(control().files().size(), 1u);
+  EXPECT_TRUE(ReadPart(control().files()[0].fileName, Part::Kind::DvAvi).readable);
+}
+
 TEST_F(CaptureWindow, a_time_lapse_file_gets_its_rate_or_goes_when_empty) {
   StartIn({"Capture Format=8", "Framerate=12.5"});
   ASSERT_EQ(panel().cbFormatCapture->currentText(), "Image/Image");

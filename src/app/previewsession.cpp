@@ -158,10 +158,11 @@ void TPreviewSession::OnGraphEvent(const graph::GraphEvent& event) {
   using Kind = graph::GraphEvent::Kind;
   // A capture's failure is said by the capture; a lost device is still
   // followed by the sources.
-  if (beforeEvent && beforeEvent(event) && event.kind != Kind::DeviceLost) return;
+  const bool taken = beforeEvent && beforeEvent(event);
+  if (taken && event.kind != Kind::DeviceLost) return;
   if (event.kind == Kind::DeviceLost) {
     qCWarning(lcSession) << "device lost:" << QString::fromStdString(event.source) << event.message.c_str();
-    emit deviceLost(QString::fromStdString(event.source));
+    emit deviceLost(QString::fromStdString(event.source), taken);
   } else if (event.kind == Kind::Error) {
     qCWarning(lcSession) << "graph error from" << event.source.c_str() << ":" << event.message.c_str();
     emit problem(QString::fromUtf8(texts::kPreviewError).arg(QString::fromStdString(event.message)));

@@ -74,7 +74,9 @@ class TPreviewSession : public QObject {
   // The devices changed (one notice after a burst of changes).
   void devicesChanged();
   // The graph lost the current source's device.
-  void deviceLost(const QString& source);
+  // `endedCapture`: the loss ended a capture, which followed no device
+  // change while it ran.
+  void deviceLost(const QString& source, bool endedCapture);
 
  private:
   void OnGraphEvent(const graph::GraphEvent& event);

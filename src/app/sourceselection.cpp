@@ -101,8 +101,11 @@ TSourceSelection::TSourceSelection(TPreviewSession& preview, TSourcesFrame& fram
     if (context.CurrentVideoSource && NativeFormats(*context.CurrentVideoSource->Device) != listedNative_)
       ActiverFormatCapture(parameters_.CaptureFormat->value);
   };
-  connect(&preview_, &TPreviewSession::deviceLost, this, [this](const QString& source) {
-    if (!deviceLostInstalled_) return;  // the device changes are followed instead
+  connect(&preview_, &TPreviewSession::deviceLost, this, [this](const QString& source, bool endedCapture) {
+    // With "Notifier" on the device changes are followed instead; but those
+    // that came while capturing were let go, so a loss that ends a capture
+    // is always followed.
+    if (!deviceLostInstalled_ && !endedCapture) return;
     if (hooks_.tell) hooks_.tell(QString::fromUtf8(texts::kDeviceLost).arg(source));
     GraphDeviceLost();
   });
