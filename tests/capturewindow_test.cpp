@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include "support/readers.h"
 #include "support/simulatedwindow.h"
 #include "ui/dossiersframe.h"
+#include "ui/optionsframe.h"
 #include "ui/programmerframe.h"
 #include "ui/videowindow.h"
 
@@ -261,6 +263,12 @@ TEST_F(CaptureWindow, the_questions_before_writing_and_the_all_answer) {
   Run("saCapturerBascule");
   EXPECT_EQ(questions_.size(), 2);
   EXPECT_TRUE(QFile::exists(folder() + "/nouveau/dossier/Video_1.avi"));
+  // "Tous" lasts: the options' box is unticked and the next start asks nothing.
+  EXPECT_FALSE(form_->optionsFrame()->cbConfirmerVideo->isChecked());
+  form_->close();
+  Restart();
+  EXPECT_FALSE(form_->parameters().ConfirmerVideo->value);
+  EXPECT_FALSE(form_->optionsFrame()->cbConfirmerVideo->isChecked());
 }
 
 TEST_F(CaptureWindow, a_missing_folder_is_created_only_when_the_user_says_so) {

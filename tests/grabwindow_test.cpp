@@ -24,6 +24,7 @@
 #include "support/simulatedwindow.h"
 #include "ui/extraireframe.h"
 #include "ui/listeframe.h"
+#include "ui/optionsframe.h"
 #include "ui/textgauge.h"
 #include "ui/videowindow.h"
 
@@ -74,6 +75,25 @@ TEST_F(GrabWindow, grab_writes_the_first_bmp_shows_its_preview_and_lists_it) {
   // A click on the picture grabs too.
   QTest::mouseClick(form_->videoWindow(), Qt::LeftButton);
   ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(images() + "/Image_00001.bmp"); }));
+}
+
+// "Tous" to the question before replacing a still lasts past the restart.
+TEST_F(GrabWindow, the_all_answer_to_a_replaced_still_is_kept) {
+  StartIn();
+  ASSERT_TRUE(WaitFor([&] { return engine_.renderer().framesReceived() > 5; }));
+  QFile existing(images() + "/Image_00000.bmp");
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.write("ancienne");
+  existing.close();
+  ask_ = [](const QString&, bool withAll) { return withAll ? TAnswer::All : TAnswer::Yes; };
+  QTest::keyClick(form_.get(), Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return QFileInfo(images() + "/Image_00000.bmp").size() > 100; }));
+  ASSERT_EQ(questions_.size(), 1);
+  EXPECT_FALSE(form_->optionsFrame()->cbConfirmerImage->isChecked());
+  form_->close();
+  Restart();
+  EXPECT_FALSE(form_->parameters().ConfirmerImage->value);
+  EXPECT_FALSE(form_->optionsFrame()->cbConfirmerImage->isChecked());
 }
 
 TEST_F(GrabWindow, an_interval_of_one_frame_writes_every_frame_as_a_jpeg_none_lost) {

@@ -365,6 +365,7 @@ class TCaptureForm : public QMainWindow {
   void BuildOptions();
   void LoadOptions();
   void SaveOptions();
+  void ClearConfirmation(bool stills);
   void PopulateOptions();
   void acOptionsFrameExecute(QObject* sender);
   void ProfilParDefautClick(bool on);

@@ -64,11 +64,8 @@ void TCaptureForm::BuildGrab() {
   hooks.extension = [this] { return parameters_.ExtensionDesImages ? int(parameters_.ExtensionDesImages->value) : 0; };
   // The slider as it stands: the parameter takes it only at the save.
   hooks.quality = [this] { return optionsFrame_->tbQualite->value(); };
-  // Until the options panel exists, "Tous" clears the parameter itself.
   hooks.confirmImage = [this] { return parameters_.ConfirmerImage && parameters_.ConfirmerImage->value; };
-  hooks.clearConfirmImage = [this] {
-    if (parameters_.ConfirmerImage) parameters_.ConfirmerImage->value = false;
-  };
+  hooks.clearConfirmImage = [this] { ClearConfirmation(true); };
   hooks.ask = [this](const QString& text, bool withAll) { return Ask(text, withAll); };
   hooks.tell = [this](const QString& text) { Inform(text); };
   hooks.toTrash = [](const QString& file) { return shell::DeleteToRecycleBin(file); };

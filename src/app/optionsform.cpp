@@ -127,6 +127,14 @@ void TCaptureForm::BuildOptions() {
 
 void TCaptureForm::acOptionsFrameExecute(QObject*) { ShowPanel(pnOptions); }
 
+// "Tous" answered to an overwrite question: no more questions, now and
+// after the save at exit, which writes the box back.
+void TCaptureForm::ClearConfirmation(bool stills) {
+  TBooleanParameter* parameter = stills ? parameters_.ConfirmerImage : parameters_.ConfirmerVideo;
+  if (parameter) parameter->value = false;
+  (stills ? optionsFrame_->cbConfirmerImage : optionsFrame_->cbConfirmerVideo)->setChecked(false);
+}
+
 void TCaptureForm::ProfilParDefautClick(bool on) {
   if (parameters_.ProfilParDefaut) parameters_.ProfilParDefaut->value = on;
   optionsFrame_->gbProfilsDefaut->setVisible(on);

@@ -75,11 +75,9 @@ void TCaptureForm::BuildSessionControl() {
     settings.wmvProfile = SelectedWmvProfileRow();
     return settings;
   };
-  // Until the options panel exists, "Tous" clears the parameter itself.
   hooks.confirmVideo = [this] { return parameters_.ConfirmerVideo && parameters_.ConfirmerVideo->value; };
-  hooks.clearConfirmVideo = [this] {
-    if (parameters_.ConfirmerVideo) parameters_.ConfirmerVideo->value = false;
-  };
+  // "Tous": the options' box too, which the save at exit writes back.
+  hooks.clearConfirmVideo = [this] { ClearConfirmation(false); };
   hooks.scn = [this] { return parameters_.Scn && parameters_.Scn->value; };
   hooks.notifierChoice = [this] { return notifierChoice_; };
   hooks.setNotifier = [this](bool on) {
