@@ -351,6 +351,24 @@ TEST_F(CaptureWindow, a_loss_whose_device_change_came_first_still_brings_the_sou
   EXPECT_TRUE(ReadPart(control().files()[0].fileName, Part::Kind::DvAvi).readable);
 }
 
+// Another sound source asked for during a capture (a script's
+// "source_audio"): the file is finished first, as for the picture.
+TEST_F(CaptureWindow, a_sound_source_chosen_while_capturing_finishes_the_file_first) {
+  StartIn({"Capture Format=1"});
+  Run("saCapturerBascule");
+  ASSERT_EQ(control().EtatSession, esCapture);
+  Record(1500);
+  EXPECT_TRUE(selection().ActiverAudio("Carte son simulée"));
+  EXPECT_EQ(control().EtatSession, esPreview);
+  EXPECT_EQ(form_->previewSession()->CurrentAudioName(), "Carte son simulée");
+  EXPECT_TRUE(WaitFor([&] { return engine_.graph().Running(); }));
+  ASSERT_EQ(control().files().size(), 1u);
+  const Part read = ReadPart(control().files()[0].fileName, Part::Kind::DvAvi);
+  EXPECT_TRUE(read.readable);
+  EXPECT_GE(read.frames, 20u);
+  EXPECT_EQ(form_->al().FindByObjectName("saCapturerBascule")->text(), "Capturer");
+}
+
 TEST_F(CaptureWindow, a_time_lapse_file_gets_its_rate_or_goes_when_empty) {
   StartIn({"Capture Format=8", "Framerate=12.5"});
   ASSERT_EQ(panel().cbFormatCapture->currentText(), "Image/Image");

@@ -241,6 +241,9 @@ bool TSourceSelection::ActiverAudio(const QString& name) {
     SelectText(list, name);
     return true;
   }
+  // The sound changes between files, never under one (a script's
+  // "source_audio" during a capture).
+  if (hooks_.capturing && hooks_.capturing()) Call(hooks_.ArreterCapture);
   preview_.Stop();
   QString target;
   bool process = true, activated = true;
