@@ -174,6 +174,8 @@ inline constexpr char kDialogTunerSignal[] = "Signal";
 inline constexpr char kDialogTvAudioTitle[] = "Son TV de « %1 »";
 inline constexpr char kDialogTvAudioMode[] = "Mode";
 inline constexpr char kSettingsRefused[] = "Le réglage « %1 » a été refusé par le périphérique.";
+// A settings menu left open while the devices were listed again.
+inline constexpr char kSettingsMenuStale[] = "Les périphériques ont changé : ouvrez le menu de nouveau.";
 inline constexpr char kSourceExcluded[] = "La source « %1 » ne démarre pas : elle est écartée jusqu'au prochain lancement.";
 
 // Folders panel.

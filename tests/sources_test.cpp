@@ -194,6 +194,32 @@ TEST_F(Sources, the_previewed_webcam_unplugged_gives_way_to_the_next_source) {
   }
 }
 
+// The settings menu is not modal: the devices listed again while it is open
+// free the ones its entries were made for.
+TEST_F(Sources, a_settings_menu_left_open_across_a_new_listing_does_nothing_but_say_so) {
+  Start({"Source video=Carte d'acquisition simulée"});
+  ASSERT_EQ(currentVideo(), "Carte d'acquisition simulée");
+  selection().VideoPropBtnClick();
+  QMenu* menu = selection().settingsMenu();
+  ASSERT_NE(menu, nullptr);
+  QAction* crossbar = Entry(menu, "Crossbar Vidéo...");
+  ASSERT_NE(crossbar, nullptr);
+  QAction* input = menu->findChild<QMenu*>("VideoInputs")->actions()[0];
+  ASSERT_TRUE(selection().ChargerDrivers());
+  int dialogs = 0;
+  dialog_ = [&dialogs](QDialog&) { return ++dialogs, int(QDialog::Accepted); };
+  crossbar->trigger();
+  input->trigger();
+  Entry(menu, "Source Vidéo...")->trigger();
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_EQ(form_->statusBar()->currentMessage(), "Les périphériques ont changé : ouvrez le menu de nouveau.");
+  EXPECT_EQ(currentVideo(), "Carte d'acquisition simulée");  // the preview is back
+  // Made again, the menu works.
+  selection().VideoPropBtnClick();
+  Entry(selection().settingsMenu(), "Source Vidéo...")->trigger();
+  EXPECT_EQ(dialogs, 1);
+}
+
 TEST_F(Sources, the_card_settings_are_seen_in_the_picture) {
   Start({"Source video=Carte d'acquisition simulée"});
   ASSERT_EQ(currentVideo(), "Carte d'acquisition simulée");

@@ -107,7 +107,8 @@ QMenu* TSourceSelection::BuildMenu(MenuSide side) {
 void TSourceSelection::AddEntry(QMenu& menu, MenuSide side, const char* caption, std::function<void()> action) {
   QAction* entry = menu.addAction(Text(caption));
   // The follow-up runs whatever the dialog did, even when it failed.
-  connect(entry, &QAction::triggered, this, [this, side, action = std::move(action)] {
+  connect(entry, &QAction::triggered, this, [this, side, action = std::move(action), listing = listing_] {
+    if (Stale(listing)) return AfterSettings(side);  // the preview back, on the new devices
     try {
       action();
     } catch (const std::exception& error) {
@@ -115,6 +116,14 @@ void TSourceSelection::AddEntry(QMenu& menu, MenuSide side, const char* caption,
     }
     AfterSettings(side);
   });
+}
+
+// The menu is not modal: its entries hold the devices of the listing they
+// were made from, which a new listing frees.
+bool TSourceSelection::Stale(std::uint64_t listing) {
+  if (listing == listing_) return false;
+  if (hooks_.tell) hooks_.tell(Text(texts::kSettingsMenuStale));
+  return true;
 }
 
 // The video source's dialogs; the audio menu has the first ones too.
@@ -202,7 +211,8 @@ void TSourceSelection::AddInputsSubmenu(QMenu& menu) {
     item->setCheckable(true);
     item->setActionGroup(group);
     item->setChecked(route == marked);
-    connect(item, &QAction::triggered, this, [this, item, route] {
+    connect(item, &QAction::triggered, this, [this, item, route, listing = listing_] {
+      if (Stale(listing)) return AfterSettings(MenuSide::Video);
       parameters_.VideoInputSelect->value = route;
       item->setChecked(crossbar_->SetInputIndex(route));
       AfterSettings(MenuSide::Video);

@@ -125,6 +125,7 @@ bool TSourceSelection::Admitted(const TCaptureDevice& device) {
 
 bool TSourceSelection::ChargerDrivers() {
   try {
+    ++listing_;
     crossbar_.reset();
     cardCrossbar_.reset();
     settingsVideo_ = nullptr;
@@ -141,6 +142,7 @@ bool TSourceSelection::ChargerDrivers() {
 }
 
 void TSourceSelection::ClearSources() {
+  ++listing_;
   crossbar_.reset();
   cardCrossbar_.reset();
   settingsVideo_ = nullptr;

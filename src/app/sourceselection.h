@@ -4,6 +4,7 @@
 // re-selection after a refresh, a change of devices or a lost device.
 #pragma once
 
+#include <cstdint>
 #include <QObject>
 #include <QMenu>
 #include <QPointer>
@@ -132,6 +133,7 @@ class TSourceSelection : public QObject {
   void AddVideoEntries(QMenu& menu, bool fullSet);
   void AddAudioEntries(QMenu& menu);
   void AddInputsSubmenu(QMenu& menu);
+  bool Stale(std::uint64_t listing);
   void AfterSettings(MenuSide side);
   void ReselectShown();
   void RouteChosenInput(TVideoSource& source);
@@ -157,6 +159,9 @@ class TSourceSelection : public QObject {
   bool deviceLostInstalled_ = false;
   std::function<bool()> startingUp_;
   int enumerations_ = 0;
+  // Counts the listings of the devices: a menu entry made from an older one
+  // holds devices that are gone.
+  std::uint64_t listing_ = 0;
   int listedNative_ = 0;  // the native formats the format list was built with
   QPointer<QMenu> menu_;
   TVideoSource* settingsVideo_ = nullptr;
