@@ -22,6 +22,7 @@
 #include "app/foldernaming.h"
 #include "capture/capturegraphs.h"
 #include "capture/mediamodule.h"
+#include "control/capturejournal.h"
 #include "control/sessioncontrol.h"
 #include "settings/conversions.h"
 #include "media/filters/vx_wavedest.h"
@@ -189,6 +190,39 @@ INSTANTIATE_TEST_SUITE_P(Formats, EncodedFormats,
                                            EncodedFormat{"Wav", fcWav, "wav", Part::Kind::Wav},
                                            EncodedFormat{"mp3", fcMp3, "mp3", Part::Kind::Mp3}),
                          [](const ::testing::TestParamInfo<EncodedFormat>& info) { return info.param.extension; });
+
+// The MPEG-4 encoder of a running capture stays in its graph: its page of
+// the options is shut meanwhile, and a compressor chosen all the same is
+// bound at the stop.
+TEST_F(CaptureWindow, the_compressor_cannot_be_swapped_under_a_divx_capture) {
+  StartIn({QStringLiteral("Capture Format=%1").arg(fcDivx)});
+  TOptionsFrame& options = *form_->optionsFrame();
+  ASSERT_GE(options.cbDivx->count(), 2);
+  EXPECT_TRUE(options.tsDivx->isEnabled());
+  Run("saCapturerBascule");
+  ASSERT_EQ(control().EtatSession, esCapture) << form_->statusBar()->currentMessage().toStdString();
+  EXPECT_FALSE(options.tsDivx->isEnabled());
+  EXPECT_FALSE(options.tsWmv->isEnabled());
+  GstElement* running = engine_.dm().divx.get();
+  ASSERT_NE(running, nullptr);
+  Record(1000);
+  options.cbDivx->setCurrentIndex(options.cbDivx->currentIndex() == 0 ? 1 : 0);
+  EXPECT_EQ(engine_.dm().divx.get(), running);
+  EXPECT_NE(GST_OBJECT_PARENT(running), nullptr);  // still in the graph
+  int dialogs = 0;
+  dialog_ = [&dialogs](QDialog&) { return ++dialogs, int(QDialog::Rejected); };
+  options.btProprietes->click();  // shut: nothing opens
+  EXPECT_EQ(dialogs, 0);
+  Record(1000);
+  Run("saCapturerBascule");
+  EXPECT_EQ(control().EtatSession, esPreview);
+  EXPECT_TRUE(options.tsDivx->isEnabled());
+  EXPECT_NE(engine_.dm().divx.get(), running);  // the choice, bound now
+  ASSERT_EQ(control().files().size(), 1u);
+  const Part read = ReadPart(control().files()[0].fileName, Part::Kind::Avi);
+  EXPECT_TRUE(read.readable);
+  EXPECT_NEAR(read.seconds, 2.0, 0.6);
+}
 
 // Muting the preview silences what is heard, never what is recorded.
 TEST_F(CaptureWindow, a_muted_preview_records_its_sound_all_the_same) {
@@ -367,6 +401,32 @@ TEST_F(CaptureWindow, a_sound_source_chosen_while_capturing_finishes_the_file_fi
   EXPECT_TRUE(read.readable);
   EXPECT_GE(read.frames, 20u);
   EXPECT_EQ(form_->al().FindByObjectName("saCapturerBascule")->text(), "Capturer");
+}
+
+// A cut whose next file cannot be opened: the part written is finished and
+// listed, and the name that got nothing is the next one again.
+TEST_F(CaptureWindow, a_failed_cut_takes_no_name_and_leaves_nothing_to_repair) {
+  StartIn({"Capture Format=2"});
+  Run("saCapturerBascule");
+  ASSERT_EQ(control().EtatSession, esCapture);
+  Record(1500);
+  ASSERT_TRUE(QDir().mkpath(file("Video_1.avi")));  // the next file's name is taken by a folder
+  Run("acCouper");
+  EXPECT_TRUE(WaitFor([&] { return control().EtatSession == esPreview; }));
+  EXPECT_TRUE(form_->statusBar()->currentMessage().contains("Video_1.avi"))
+      << form_->statusBar()->currentMessage().toStdString();
+  ASSERT_EQ(control().files().size(), 1u);
+  EXPECT_EQ(control().files()[0].fileName, file("Video_0.avi"));
+  EXPECT_TRUE(ReadPart(file("Video_0.avi"), Part::Kind::DvAvi).readable);
+  EXPECT_EQ(panel().LabelVideo->text(), "Video_1.avi");
+  EXPECT_EQ(TCaptureJournal(installation_.folder().file("journal")).Unfinished(), QStringList());
+  // The folder gone, the next capture writes that name.
+  ASSERT_TRUE(QDir(file("Video_1.avi")).removeRecursively());
+  Run("saCapturerBascule");
+  ASSERT_EQ(control().EtatSession, esCapture);
+  Record(500);
+  Run("saCapturerBascule");
+  EXPECT_EQ(control().files().back().fileName, file("Video_1.avi"));
 }
 
 TEST_F(CaptureWindow, a_time_lapse_file_gets_its_rate_or_goes_when_empty) {

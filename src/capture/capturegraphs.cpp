@@ -1473,13 +1473,13 @@ std::vector<gst::ElementPtr> Children(GstBin* bin) {
 // A cut of the device's own recording: re-pointed by the device, else
 // finished and started again in the next file while the device's streams
 // are held at its tees, so that no frame passes in between.
-bool CutNativeFile(TCaptureEngine& engine, TCaptureBranch& branch, const std::string& nextFileName,
-                   std::chrono::milliseconds timeout) {
+TCutResult CutNativeFile(TCaptureEngine& engine, TCaptureBranch& branch, const std::string& nextFileName,
+                         std::chrono::milliseconds timeout) {
   if (branch.repointNative && branch.repointNative(nextFileName)) {
     branch.fileName = nextFileName;
-    return true;
+    return {true, true};
   }
-  if (!branch.restartNative) return false;
+  if (!branch.restartNative) return {};
   const TCaptureContext& context = engine.context;
   std::vector<PadPtr> inputs;
   for (const gst::ElementPtr& tee : {context.VideoTee, context.AudioTee})
@@ -1505,16 +1505,16 @@ bool CutNativeFile(TCaptureEngine& engine, TCaptureBranch& branch, const std::st
     qCWarning(lcCapture) << "the device's recording cannot go on in" << nextFileName.c_str();
     branch.finishNative = nullptr;
   }
-  return finished && restarted;
+  return {finished, restarted};
 }
 
 }  // namespace
 
-bool CutCaptureFile(TCaptureEngine& engine, const std::string& nextFileName, const TCaptureSettings& /*settings*/,
-                    std::chrono::milliseconds timeout) {
+TCutResult CutCaptureFile(TCaptureEngine& engine, const std::string& nextFileName, const TCaptureSettings& /*settings*/,
+                          std::chrono::milliseconds timeout) {
   TCaptureBranch* branch = engine.branch.get();
   if (branch && branch->finishNative) return CutNativeFile(engine, *branch, nextFileName, timeout);
-  if (!branch || !branch->sink || !engine.context.dm) return false;
+  if (!branch || !branch->sink || !engine.context.dm) return {};
   // The parts meet where the stream furthest on has come to.
   std::vector<PadPtr> streams;
   std::vector<CutPoint> cutPoints;
@@ -1537,7 +1537,7 @@ bool CutCaptureFile(TCaptureEngine& engine, const std::string& nextFileName, con
     if (GST_CLOCK_TIME_IS_VALID(reached) && (!GST_CLOCK_TIME_IS_VALID(cutTime) || reached > cutTime)) cutTime = reached;
   }
   const gst::ElementPtr finishedSink = branch->sink;
-  bool finished = false;
+  bool finished = false, goesOn = false;
   {
     EndWatch watch(finishedSink.get());
     StreamHold hold(streams, cutTime, cutPoints, given);
@@ -1553,7 +1553,7 @@ bool CutCaptureFile(TCaptureEngine& engine, const std::string& nextFileName, con
     }
     finished = EndFile(*branch, hold, watch, timeout);
     branch->fileName = nextFileName;
-    if (!SwapTail(engine, *branch, nextFileName, cutTime)) return false;
+    goesOn = SwapTail(engine, *branch, nextFileName, cutTime);
   }
   // The finished file's writer may have failed while closing it.
   if (const std::optional<std::string> error = engine.graph().TakeError(finishedSink.get())) {
@@ -1562,9 +1562,9 @@ bool CutCaptureFile(TCaptureEngine& engine, const std::string& nextFileName, con
   }
   // The time-lapse gate tells when a file is complete; its end of stream
   // does not go through the gate at a cut, so it is told here.
-  if (finished && branch->format == fcImageByImage && engine.dm().ControlFilter().onStopped)
+  if (finished && goesOn && branch->format == fcImageByImage && engine.dm().ControlFilter().onStopped)
     engine.dm().ControlFilter().onStopped();
-  return finished;
+  return {finished, goesOn};
 }
 
 const TCaptureBranch* CurrentCaptureBranch(const TCaptureEngine& engine) { return engine.branch.get(); }

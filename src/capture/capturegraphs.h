@@ -175,7 +175,12 @@ bool KillCaptureGraph(TCaptureEngine& engine);
 // graph or losing a frame. Only the tail is replaced: converters, encoders and
 // filters keep their state, and the parts meet at one picture's time, the
 // sound split there too.
-bool CutCaptureFile(TCaptureEngine& engine, const std::string& nextFileName, const TCaptureSettings& settings,
-                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+struct TCutResult {
+  bool finished = false;  // the part before the cut
+  bool goesOn = false;    // the recording goes on in the next part
+  explicit operator bool() const { return finished && goesOn; }
+};
+TCutResult CutCaptureFile(TCaptureEngine& engine, const std::string& nextFileName, const TCaptureSettings& settings,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(10));
 // The branch being recorded, or none.
 const TCaptureBranch* CurrentCaptureBranch(const TCaptureEngine& engine);

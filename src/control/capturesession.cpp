@@ -1,5 +1,7 @@
 #include "control/capturesession.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include "capture/captureengine.h"
@@ -97,11 +99,21 @@ TOutcome TCaptureSession::Cut(const QString& nextFileName) {
   if (!branch) return TCaptureFailure{TCaptureFailure::Reason::NotRecording, {}, {}};
   const auto finishedPart = branch->videoFrames;
   if (journal_) journal_->Add(nextFileName);
-  const bool cut = CutCaptureFile(engine_, nextFileName.toStdString(), settings_);
+  const TCutResult cut = CutCaptureFile(engine_, nextFileName.toStdString(), settings_);
   framesOfFinishedParts_ += finishedPart->load();
-  if (!cut) return TCaptureFailure{TCaptureFailure::Reason::CutFailed, nextFileName, {}};
-  if (journal_) journal_->Remove(files_.value(files_.size() - 1));  // finished
+  if (cut.finished && journal_) journal_->Remove(files_.value(files_.size() - 1));
+  if (!cut.goesOn) {
+    // Nothing went under the next name: no file to repair there, and the
+    // branch has no writer left to finish.
+    if (journal_) journal_->Remove(nextFileName);
+    if (const QFileInfo next(nextFileName); next.isFile() && next.size() == 0) QFile::remove(nextFileName);
+    brokenCut_ = cut.finished ? BrokenCut::PartFinished : BrokenCut::PartNotFinished;
+  }
+  if (!cut.goesOn) return TCaptureFailure{TCaptureFailure::Reason::CutFailed, nextFileName, {}};
+  const QString finished = files_.value(files_.size() - 1);
   files_ << nextFileName;
+  // The recording goes on; the part before stays written down for repair.
+  if (!cut.finished) return TCaptureFailure{TCaptureFailure::Reason::NotFinished, finished, {}};
   return TOutcome::Success();
 }
 
@@ -111,6 +123,14 @@ TOutcome TCaptureSession::StopWithin(std::chrono::milliseconds timeout) {
   const TCaptureEngine::Change change(engine_);
   if (!change.accepted()) return Busy();
   if (!recording()) return TCaptureFailure{TCaptureFailure::Reason::NotRecording, {}, {}};
+  if (const BrokenCut broken = std::exchange(brokenCut_, BrokenCut::None); broken != BrokenCut::None) {
+    // The cut finished what it could; the branch only goes.
+    ::Stop(engine_);
+    KillCaptureGraph(engine_);
+    Play(engine_);
+    if (broken == BrokenCut::PartFinished) return TOutcome::Success();
+    return TCaptureFailure{TCaptureFailure::Reason::NotFinished, files_.value(files_.size() - 1), {}};
+  }
   const bool finished = FinishCaptureFile(engine_, timeout);
   const TCaptureBranch& branch = *CurrentCaptureBranch(engine_);
   framesOfFinishedParts_ += branch.videoFrames->load();

@@ -90,4 +90,8 @@ class TCaptureSession {
   QStringList files_;
   std::uint64_t framesOfFinishedParts_ = 0;
   QString lastError_;  // the graph's last error while recording
+  // A cut that could not go on in the next file leaves a branch with no
+  // writer: the part before it was finished, or not.
+  enum class BrokenCut { None, PartFinished, PartNotFinished };
+  BrokenCut brokenCut_ = BrokenCut::None;
 };

@@ -173,7 +173,8 @@ bool TSessionControl::CloreFichier() {
     const QString closed = current_;
     const TOutcome stopped = session_->Stop();
     if (!stopped) hooks_.tell(stopped.failure().Text());
-    hooks_.nomVideoSuivant();
+    // After a failed cut the next name is taken already, and got nothing.
+    if (!std::exchange(nextNameTaken_, false)) hooks_.nomVideoSuivant();
     ListClosed(closed);
     return true;
   } catch (const std::exception& error) {
@@ -218,9 +219,11 @@ bool TSessionControl::Couper() {
   const QString closed = current_;
   const QString next = hooks_.nomVideoSuivant();
   const TOutcome cut = session_->Cut(next);
-  if (!cut) {
-    hooks_.tell(cut.failure().Text());
-    // The part already written is finished by the stop.
+  if (!cut) hooks_.tell(cut.failure().Text());
+  if (session_->files().value(session_->files().size() - 1) != next) {
+    // No next part: the part already written is finished by the stop, and
+    // the name the cut took got nothing.
+    nextNameTaken_ = true;
     ArreterCapture();
     EtatSession = esPreview;
     return false;
@@ -231,7 +234,7 @@ bool TSessionControl::Couper() {
   const int format = hooks_.captureFormat();
   if (video && video->SceneDetector && hooks_.scn() && format != fcWav && format != fcMp3) OpenScene(next);
   if (hooks_.appliquerVolume) hooks_.appliquerVolume();
-  return true;
+  return cut.ok();
 }
 
 bool TSessionControl::HandleEvent(const graph::GraphEvent& event) {
