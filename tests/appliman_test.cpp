@@ -3,6 +3,7 @@
 // of them replayed, the mail and home page addresses.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QUrl>
 
 #include "app/applicationmanager.h"
@@ -49,6 +50,22 @@ TEST_F(AppliMan, closing_the_script_or_help_window_unchecks_its_command) {
   EXPECT_EQ(am().helpForm().pages->tabText(0), "Application");
   EXPECT_EQ(am().helpForm().pages->tabText(1), "Scripts");
   EXPECT_EQ(am().helpForm().Page(0)->count(), am().list().actions().size());
+}
+
+// Closing the main window ends the program, the script and help windows
+// open or not.
+TEST_F(AppliMan, the_script_and_help_windows_go_with_the_main_window) {
+  Start();
+  am().caScript->SetChecked(true);
+  am().caHelp->SetChecked(true);
+  ASSERT_TRUE(am().scriptForm().isVisible());
+  form_->close();
+  // No window left: the application's last window is closed, and it ends.
+  for (QWidget* window : QApplication::topLevelWidgets())
+    EXPECT_FALSE(window->isVisible()) << window->metaObject()->className() << " " << window->objectName().toStdString();
+  // Their commands keep their state for the next start.
+  EXPECT_TRUE(am().caScript->IsChecked());
+  EXPECT_TRUE(am().caHelp->IsChecked());
 }
 
 TEST_F(AppliMan, a_recorded_macro_of_its_commands_replays) {

@@ -161,6 +161,11 @@ TOBAppliMan::TOBAppliMan(QWidget& window, TActionContext& context, const QString
   helpForm_->AddPage(Text(texts::kHelpPageScripts), scriptCommands_);
 }
 
+void TOBAppliMan::HideWindows() {
+  scriptForm_->hide();
+  helpForm_->hide();
+}
+
 TOBAppliMan::~TOBAppliMan() {
   script_->Detach(attachment_);
   // The windows go before the component they use.

@@ -28,6 +28,9 @@ class TOBAppliMan {
   TOBScript& script() { return *script_; }
   TScriptForm& scriptForm() { return *scriptForm_; }
   THelpForm& helpForm() { return *helpForm_; }
+  // The script and help windows have no parent: they go with the main
+  // window, which leaves the program to end. Their commands keep their state.
+  void HideWindows();
 
   // The camcorder windows whose bounds raCam1 and raCam2 keep, and where
   // they go the first time.

@@ -660,6 +660,7 @@ void TCaptureForm::CloseUnattended() {
 void TCaptureForm::closeEvent(QCloseEvent* event) {
   if (!closeHooked_) {
     event->accept();
+    if (appliMan_) appliMan_->HideWindows();
     return;
   }
   if (!preferences_->CloseQueryHook([this] { FormCloseQuery(); }, unattendedClose_)) {
@@ -671,6 +672,7 @@ void TCaptureForm::closeEvent(QCloseEvent* event) {
   }
   closeHooked_ = false;
   event->accept();
+  if (appliMan_) appliMan_->HideWindows();
 }
 
 void TCaptureForm::FormCloseQuery() {

@@ -478,6 +478,7 @@ class TCaptureForm : public QMainWindow {
   QMenu* wmvMenu_ = nullptr;
   std::vector<TCompressorEntry> compressors_;  // as the DivX list shows them
   bool optionsLoading_ = false;
+  int pendingCompressor_ = -1;  // chosen during a capture, bound at its end
   bool divxAvailable_ = false;
   bool mp3Available_ = false;
   QString startupErrors_;

@@ -23,6 +23,7 @@
 #include "capture/captureengine.h"
 #include "capture/mediamodule.h"
 #include "capture/wmvprofiles.h"
+#include "control/sessioncontrol.h"
 #include "media/formats/dsfunctions.h"
 #include "platform/gstreamer.h"
 #include "settings/conversions.h"
@@ -266,6 +267,10 @@ void TCaptureForm::PopulateOptions() {
 // The DivX slot holds a new encoder of the compressor chosen.
 void TCaptureForm::BindCompressor(int index) {
   if (index < 0 || index >= int(compressors_.size()) || !environment_.engine || !environment_.engine->context.dm) return;
+  if (control_ && control_->capturing()) {
+    pendingCompressor_ = index;  // the capture's encoder stays in its graph
+    return;
+  }
   Tdm& dm = *environment_.engine->context.dm;
   dm.fg.RemoveFilter(dm.divx.get());
   if (!dm.divx.Load(compressors_[index].factory))
@@ -302,6 +307,7 @@ void TCaptureForm::ApplyBitrate(int bitrate) {
 // "Propriétés" and "Avancé": the encoder's own settings.
 void TCaptureForm::EditEncoder(bool mp3) {
   if (!environment_.engine || !environment_.engine->context.dm) return;
+  if (control_ && control_->capturing()) return;  // not under a running capture
   Tdm& dm = *environment_.engine->context.dm;
   GstElement* encoder = mp3 ? dm.mp3.get() : dm.divx.get();
   if (!encoder) return;

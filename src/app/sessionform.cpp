@@ -30,6 +30,7 @@
 #include "settings/conversions.h"
 #include "texts.h"
 #include "ui/extraireframe.h"
+#include "ui/optionsframe.h"
 #include "ui/listeframe.h"
 #include "ui/plaque.h"
 #include "ui/sourcesframe.h"
@@ -208,9 +209,13 @@ void TCaptureForm::ShowCapturing(bool capturing, const QColor& frame) {
   EnableOutsideCapture(!capturing);
 }
 
-// The preview lock, the Windows Media profile group and the video-file
-// group are built by later work; they follow the capture state here.
-void TCaptureForm::EnableOutsideCapture(bool /*enabled*/) {}
+// The encoders' pages of the options: their encoders run in the capture.
+// A compressor chosen meanwhile (a script) is bound once it ends.
+void TCaptureForm::EnableOutsideCapture(bool enabled) {
+  optionsFrame_->tsDivx->setEnabled(enabled);
+  optionsFrame_->tsWmv->setEnabled(enabled);
+  if (enabled && pendingCompressor_ >= 0) BindCompressor(std::exchange(pendingCompressor_, -1));
+}
 
 // The sources summary: "Vid: DV  - Aud: DV =>natif"; the format decides
 // which sources take part. Empty without a source.
