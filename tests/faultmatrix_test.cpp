@@ -209,7 +209,7 @@ TEST_P(FaultMatrix, a_source_that_goes_away_ends_with_its_file_finished) {
   gst_element_post_message(source.get(), gst_message_new_error(GST_OBJECT(source.get()), error.get(), nullptr));
   WaitForFailure(10000);
   ASSERT_TRUE(failure_);
-  EXPECT_EQ(failure_->reason, TCaptureFailure::Reason::DeviceLost);
+  EXPECT_EQ(failure_->reason, TCaptureFailure::Reason::DeviceLost) << failure_->Text().toStdString();
   EXPECT_EQ(failure_->Text(),
             QString("La source ne répond plus : « %1 » est terminé et la capture s'arrête.").arg(file));
   ExpectWhole(file, taken->load());

@@ -1,0 +1,104 @@
+// The builder's helpers: where a buffer is in time, the counts of the
+// pictures written, the manifest of a part, and the tail a cut replaces.
+#include "capture/branchbuilder.h"
+
+Q_LOGGING_CATEGORY(lcCapture, "tessivo.capture", QtInfoMsg)
+
+namespace capture_detail {
+
+// The running time a buffer starts at, and its duration (0 when unknown).
+std::pair<GstClockTime, GstClockTime> RunningTime(GstPad* pad, GstBuffer* buffer) {
+  const GstClockTime pts = GST_BUFFER_PTS(buffer);
+  const gst::MiniObjectPtr<GstEvent> event(gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0));
+  if (!GST_CLOCK_TIME_IS_VALID(pts) || !event) return {GST_CLOCK_TIME_NONE, 0};
+  const GstSegment* segment = nullptr;
+  gst_event_parse_segment(event.get(), &segment);
+  if (segment->format != GST_FORMAT_TIME) return {GST_CLOCK_TIME_NONE, 0};  // a byte stream (program stream)
+  const GstClockTime duration = GST_BUFFER_DURATION(buffer);
+  return {gst_segment_to_running_time(segment, GST_FORMAT_TIME, pts), GST_CLOCK_TIME_IS_VALID(duration) ? duration : 0};
+}
+
+namespace {
+
+gst::PadProbe CountBuffers(GstPad* pad, std::shared_ptr<std::atomic<std::uint64_t>> counter) {
+  return gst::PadProbe(pad, GST_PAD_PROBE_TYPE_BUFFER, [counter = std::move(counter)](GstPad*, GstPadProbeInfo*) {
+    counter->fetch_add(1);
+    return GST_PAD_PROBE_OK;
+  });
+}
+
+// A program stream's buffers are packs, not pictures: its pictures are
+// counted by their start codes (00 00 01 00), one split between two
+// buffers included.
+gst::PadProbe CountPictureStarts(GstPad* pad, std::shared_ptr<std::atomic<std::uint64_t>> counter) {
+  return gst::PadProbe(pad, GST_PAD_PROBE_TYPE_BUFFER,
+                       [counter = std::move(counter), last = std::uint32_t{0xFFFFFFFF}](GstPad*, GstPadProbeInfo* info) mutable {
+                         GstMapInfo map;
+                         if (!gst_buffer_map(GST_PAD_PROBE_INFO_BUFFER(info), &map, GST_MAP_READ)) return GST_PAD_PROBE_OK;
+                         std::uint64_t pictures = 0;
+                         for (gsize i = 0; i < map.size; ++i) {
+                           last = (last << 8) | map.data[i];
+                           if (last == 0x00000100) ++pictures;
+                         }
+                         gst_buffer_unmap(GST_PAD_PROBE_INFO_BUFFER(info), &map);
+                         counter->fetch_add(pictures);
+                         return GST_PAD_PROBE_OK;
+                       });
+}
+
+}  // namespace
+
+gst::PadProbe CountVideoFrames(const TCaptureBranch& branch) {
+  return branch.countsPictureStarts ? CountPictureStarts(branch.countedInput.get(), branch.videoFrames)
+                                    : CountBuffers(branch.countedInput.get(), branch.videoFrames);
+}
+
+// The pictures and the sound going into an AVI writer are hashed into the
+// part's manifest as they go: the pictures as stream 0, the sound as 1.
+void StartManifest(TCaptureBranch& branch, const std::string& fileName) {
+  GstElement* writer = branch.muxer ? branch.muxer.get() : branch.sink.get();
+  const bool avi = branch.muxer ? std::string(GST_OBJECT_NAME(gst_element_get_factory(branch.muxer.get()))) == "avimux"
+                                : branch.format == fcDvType1Native;
+  if (!avi || !writer || !branch.countedInput) return;
+  branch.manifest = std::make_shared<TFrameManifest>(QString::fromStdString(fileName));
+  branch.probes.push_back(branch.manifest->Watch(branch.countedInput.get(), 0));
+  for (const gst::PadObjectPtr& input : gst::Pads(writer, GST_PAD_SINK))
+    if (input.get() != branch.countedInput.get()) branch.probes.push_back(branch.manifest->Watch(input.get(), 1));
+}
+
+bool IsDvSource(const TCaptureEngine& engine) {
+  const TVideoSource* source = engine.context.CurrentVideoSource;
+  return source && source->SceneDetector;
+}
+
+bool RecordPal(const TCaptureEngine& engine, const TCaptureSettings& settings) {
+  // The camcorder's system once a frame has told it; before that, the
+  // preference.
+  if (settings.keepDvFormat && IsDvSource(engine)) {
+    const std::uint8_t system = engine.context.CurrentVideoSource->SceneDetector->currentVideoSystem();
+    if (system != dv::kSystemUnknown) return system == dv::kSystem625;
+  }
+  return settings.dvStandard == 0;
+}
+
+void RecordTail(TCaptureBranch& branch) {
+  GstElement* writer = branch.muxer ? branch.muxer.get() : branch.sink.get();
+  if (!writer) throw BuildError("the branch has no writer");
+  for (const gst::PadObjectPtr& input : gst::Pads(writer, GST_PAD_SINK)) {
+    PadPtr from(gst_pad_get_peer(input.get()));
+    const GstPadTemplate* padTemplate = GST_PAD_PAD_TEMPLATE(input.get());
+    if (!from || !padTemplate) throw BuildError("an input of the writer is not linked");
+    TCaptureBranch::TailInput tail{from, GST_PAD_TEMPLATE_NAME_TEMPLATE(padTemplate),
+                                   input.get() == branch.countedInput.get()};
+    branch.probes.emplace_back(from.get(), GST_PAD_PROBE_TYPE_BUFFER,
+                               [reached = tail.reached](GstPad* pad, GstPadProbeInfo* info) {
+                                 const auto [start, duration] = RunningTime(pad, GST_PAD_PROBE_INFO_BUFFER(info));
+                                 if (GST_CLOCK_TIME_IS_VALID(start)) reached->store(start + duration);
+                                 return GST_PAD_PROBE_OK;
+                               });
+    branch.tail.push_back(std::move(tail));
+  }
+  if (branch.tail.empty()) throw BuildError("nothing goes into the writer");
+}
+
+}  // namespace capture_detail
