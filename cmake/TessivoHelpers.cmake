@@ -18,7 +18,14 @@ endfunction()
 # per-user folders, so they never touch the developer's own preferences.
 function(tessivo_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  # The engine's tests run without widgets, as the engine does: on a
+  # QGuiApplication unless the test has windows of its own.
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/testmain.cpp)
+  foreach(dependency IN ITEMS tessivo_app tessivo_ui Qt6::Widgets)
+    if(dependency IN_LIST ARG_DEPENDS)
+      target_compile_definitions(${name} PRIVATE TESSIVO_TEST_WIDGETS)
+    endif()
+  endforeach()
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} tessivo_testsupport GTest::gtest GTest::gmock)
   add_test(NAME ${name} COMMAND ${name})
   set(symbolizer "")

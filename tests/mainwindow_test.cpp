@@ -16,7 +16,7 @@
 
 #include "app/captureform.h"
 #include "ui/camform.h"
-#include "app/previewsession.h"
+#include "control/previewsession.h"
 #include "app/sourceselection.h"
 #include "ui/dossiersframe.h"
 #include "ui/sourcesframe.h"

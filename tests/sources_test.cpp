@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "app/captureform.h"
-#include "app/previewsession.h"
+#include "control/previewsession.h"
 #include "app/sourceselection.h"
 #include "capture/captureengine.h"
 #include "capture/capturesources.h"

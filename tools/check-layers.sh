@@ -19,7 +19,7 @@ declare -A below=(
   [ui]="control capture media/filters media/formats settings platform"
   [app]="*"
 )
-engine="platform settings media/formats media/filters capture"
+engine="platform settings media/formats media/filters capture control"
 # The layers that return reasons; the ones above word them in French.
 wordless="platform media/formats media/filters capture"
 widgets='QtWidgets|QWidget|QDialog|QApplication|QMessageBox|QMainWindow|QLabel|QPushButton'

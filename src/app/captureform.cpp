@@ -31,9 +31,9 @@
 #include <algorithm>
 
 #include "app/identity.h"
-#include "app/layout.h"
+#include "control/layout.h"
 #include "app/foldernaming.h"
-#include "app/previewsession.h"
+#include "control/previewsession.h"
 #include "app/sourceselection.h"
 #include "control/sessioncontrol.h"
 #include "capture/captureengine.h"

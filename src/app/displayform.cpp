@@ -16,8 +16,8 @@
 
 #include "app/captureform.h"
 #include "app/identity.h"
-#include "app/layout.h"
-#include "app/previewsession.h"
+#include "control/layout.h"
+#include "control/previewsession.h"
 #include "app/sourceselection.h"
 #include "capture/captureengine.h"
 #include "capture/capturegraphs.h"

@@ -15,7 +15,7 @@
 
 #include "app/captureform.h"
 #include "app/foldernaming.h"
-#include "app/previewsession.h"
+#include "control/previewsession.h"
 #include "capture/captureengine.h"
 #include "capture/capturesources.h"
 #include "capture/mediamodule.h"

@@ -8,7 +8,7 @@
 #include <QToolButton>
 
 #include "app/captureform.h"
-#include "app/layout.h"
+#include "control/layout.h"
 #include "capture/captureengine.h"
 #include "capture/capturesources.h"
 #include "capture/mediamodule.h"

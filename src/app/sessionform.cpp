@@ -16,7 +16,7 @@
 #include "app/helpframe.h"
 #include "app/foldernaming.h"
 #include "app/identity.h"
-#include "app/previewsession.h"
+#include "control/previewsession.h"
 #include "app/sourceselection.h"
 #include "ui/programmerframe.h"
 #include "capture/captureengine.h"

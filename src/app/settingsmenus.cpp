@@ -9,7 +9,7 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "app/previewsession.h"
+#include "control/previewsession.h"
 #include "app/sourceselection.h"
 #include "capture/captureengine.h"
 #include "capture/capturesources.h"

@@ -11,7 +11,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
-#include "app/previewsession.h"
+#include "control/previewsession.h"
 #include "capture/captureengine.h"
 #include "capture/capturesources.h"
 #include "capture/crossbar.h"

@@ -1,4 +1,4 @@
-#include "app/layout.h"
+#include "control/layout.h"
 
 #include <algorithm>
 

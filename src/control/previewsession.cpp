@@ -1,4 +1,4 @@
-#include "app/previewsession.h"
+#include "control/previewsession.h"
 
 #include <QLoggingCategory>
 
