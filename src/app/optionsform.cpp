@@ -23,6 +23,7 @@
 #include "capture/captureengine.h"
 #include "capture/mediamodule.h"
 #include "capture/wmvprofiles.h"
+#include "control/encoders.h"
 #include "control/sessioncontrol.h"
 #include "media/formats/dsfunctions.h"
 #include "platform/gstreamer.h"
@@ -245,10 +246,7 @@ void TCaptureForm::PopulateOptions() {
   o.PageControl->setTabVisible(o.PageControl->indexOf(o.tsDivx), divxAvailable_);
 
   mp3Available_ = environment_.mp3Available ? environment_.mp3Available() : gst::FactoryExists("lamemp3enc");
-  if (mp3Available_ && environment_.engine && environment_.engine->context.dm) {
-    TFilterSlot& mp3 = environment_.engine->context.dm->mp3;
-    if (mp3.empty() && mp3.Load("lamemp3enc")) gst_util_set_object_arg(G_OBJECT(mp3.get()), "target", "bitrate");
-  }
+  if (mp3Available_ && environment_.engine) LoadMp3Encoder(*environment_.engine);
   ShowMp3Controls();
   if (mp3Available_) {
     const std::unique_ptr<QSettings> settings = Mp3Settings();
@@ -271,11 +269,8 @@ void TCaptureForm::BindCompressor(int index) {
     pendingCompressor_ = index;  // the capture's encoder stays in its graph
     return;
   }
-  Tdm& dm = *environment_.engine->context.dm;
-  dm.fg.RemoveFilter(dm.divx.get());
-  if (!dm.divx.Load(compressors_[index].factory))
+  if (!BindMpeg4Compressor(*environment_.engine, compressors_[index]))
     qCWarning(lcOptions) << "the compressor" << compressors_[index].name << "cannot be made";
-  dm.divxFourCC = compressors_[index].fourcc;
 }
 
 std::unique_ptr<QSettings> TCaptureForm::Mp3Settings() const {
@@ -300,18 +295,16 @@ void TCaptureForm::BitrateChanged(const QString& text) {
 }
 
 void TCaptureForm::ApplyBitrate(int bitrate) {
-  if (!environment_.engine || !environment_.engine->context.dm) return;
-  if (GstElement* mp3 = environment_.engine->context.dm->mp3.get()) g_object_set(mp3, "bitrate", bitrate, nullptr);
+  if (environment_.engine) SetMp3Bitrate(*environment_.engine, bitrate);
 }
 
 // "Propriétés" and "Avancé": the encoder's own settings.
 void TCaptureForm::EditEncoder(bool mp3) {
-  if (!environment_.engine || !environment_.engine->context.dm) return;
+  if (!environment_.engine) return;
   if (control_ && control_->capturing()) return;  // not under a running capture
-  Tdm& dm = *environment_.engine->context.dm;
-  GstElement* encoder = mp3 ? dm.mp3.get() : dm.divx.get();
-  if (!encoder) return;
-  TPropertyEditor dialog(QString::fromUtf8(GST_OBJECT_NAME(encoder)), G_OBJECT(encoder), this);
+  const TSettingsObject encoder = EncoderSettings(*environment_.engine, mp3);
+  if (!encoder.object) return;
+  TPropertyEditor dialog(encoder.name, encoder.object, this);
   if (environment_.runDialog)
     environment_.runDialog(dialog);
   else
@@ -322,16 +315,7 @@ void TCaptureForm::EditEncoder(bool mp3) {
 void TCaptureForm::ShowCompressorVersion() {
   const int index = optionsFrame_->cbDivx->currentIndex();
   if (index < 0 || index >= int(compressors_.size())) return;
-  const gst::FactoryPtr factory(gst_element_factory_find(compressors_[index].factory.c_str()));
-  if (!factory) return;
-  const gst::GObjectPtr<GstPlugin> plugin(gst_plugin_feature_get_plugin(GST_PLUGIN_FEATURE(factory.get())));
-  const auto text = [](const char* value) { return QString::fromUtf8(value ? value : ""); };
-  QString about = text(gst_element_factory_get_metadata(factory.get(), GST_ELEMENT_METADATA_LONGNAME)) + " (" +
-                  QString::fromStdString(compressors_[index].factory) + ")";
-  if (plugin.get())
-    about += "\n" + text(gst_plugin_get_name(plugin.get())) + " " + text(gst_plugin_get_version(plugin.get())) + "\n" +
-             text(gst_plugin_get_license(plugin.get())) + " - " + text(gst_plugin_get_origin(plugin.get()));
-  ShowInformation(about);
+  if (const QString about = CompressorVersion(compressors_[index].factory); !about.isEmpty()) ShowInformation(about);
 }
 
 // --- Windows Media profiles ---------------------------------------------------------

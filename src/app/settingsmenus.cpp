@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "control/encoders.h"
 #include "control/previewsession.h"
 #include "app/sourceselection.h"
 #include "capture/captureengine.h"
@@ -36,18 +37,6 @@ TCaptureDevice* DeviceOf(const TavFlux* source) { return source ? source->Device
 
 IDeviceSettings* SettingsOf(const TavFlux* source) {
   return source && source->Device ? source->Device->settings() : nullptr;
-}
-
-// What the device offers now (its standard may have changed it), else what
-// it was listed with.
-std::vector<TFormatChoice> ChoicesOf(TCaptureDevice* device) {
-  if (!device || device->Kind != dkVideo) return {};
-  if (GstElement* source = device->SourceFilter())
-    if (const gst::PadObjectPtr output{gst_element_get_static_pad(source, "src")}) {
-      const gst::CapsPtr offered(gst_pad_query_caps(output.get(), nullptr));
-      if (std::vector<TFormatChoice> choices = FormatChoicesOf(offered.get()); !choices.empty()) return choices;
-    }
-  return FormatChoicesOf(device->caps());
 }
 
 }  // namespace
@@ -133,16 +122,11 @@ void TSourceSelection::AddVideoEntries(QMenu& menu, bool fullSet) {
   if (!device) return;
   const MenuSide side = fullSet ? MenuSide::Video : MenuSide::Audio;
   const QString name = video->Name;
-  if (std::vector<TFormatChoice> choices = ChoicesOf(device); !choices.empty())
+  if (std::vector<TFormatChoice> choices = OfferedFormats(device); !choices.empty())
     AddEntry(menu, side, texts::kMenuVideoFormat, [this, device, name, choices] {
-      int current = -1;
-      if (device->chosenFormat)
-        for (std::size_t i = 0; i < choices.size(); ++i)
-          if (gst_caps_is_equal(CapsOfChoice(choices[i]).get(), device->chosenFormat.get())) current = int(i);
-      TFormatDialog dialog(name, choices, current, frame_.window());
+      TFormatDialog dialog(name, choices, ChosenFormat(device, choices), frame_.window());
       if (RunDialog(dialog) != QDialog::Accepted) return;
-      const int chosen = dialog.chosen();
-      device->chosenFormat = chosen < 0 ? gst::CapsPtr() : CapsOfChoice(choices[chosen]);
+      ChooseFormat(device, choices, dialog.chosen());
     });
   IDeviceSettings* settings = SettingsOf(video);
   if (IVideoControls* controls = settings ? settings->PictureControls() : nullptr)
@@ -154,9 +138,9 @@ void TSourceSelection::AddVideoEntries(QMenu& menu, bool fullSet) {
       RunDialog(dialog);
     });
   if (!fullSet) return;
-  if (GstElement* element = device->SourceFilter())
-    AddEntry(menu, side, texts::kMenuVideoFilter, [this, element, name] {
-      TPropertyEditor dialog(name, G_OBJECT(element), frame_.window());
+  if (const TSettingsObject filter = SourceFilterSettings(device); filter.object)
+    AddEntry(menu, side, texts::kMenuVideoFilter, [this, filter, name] {
+      TPropertyEditor dialog(name, filter.object, frame_.window());
       RunDialog(dialog);
     });
   if (IV4l2Inputs* inputs = settings ? settings->Inputs() : nullptr) {
@@ -180,12 +164,11 @@ void TSourceSelection::AddVideoEntries(QMenu& menu, bool fullSet) {
 
 void TSourceSelection::AddAudioEntries(QMenu& menu) {
   TAudioSource* audio = SettingsAudio();
-  if (TCaptureDevice* device = DeviceOf(audio))
-    if (GstElement* element = device->SourceFilter())
-      AddEntry(menu, MenuSide::Audio, texts::kMenuAudioFilter, [this, element, name = audio->Name] {
-        TPropertyEditor dialog(name, G_OBJECT(element), frame_.window());
-        RunDialog(dialog);
-      });
+  if (const TSettingsObject filter = SourceFilterSettings(DeviceOf(audio)); filter.object)
+    AddEntry(menu, MenuSide::Audio, texts::kMenuAudioFilter, [this, filter, name = audio->Name] {
+      TPropertyEditor dialog(name, filter.object, frame_.window());
+      RunDialog(dialog);
+    });
   // The TV sound is the card's tuner's.
   TVideoSource* video = SettingsVideo();
   IDeviceSettings* settings = SettingsOf(video);

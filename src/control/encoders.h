@@ -1,0 +1,44 @@
+// The encoders the options choose, bound into the engine's slots, and what
+// the options show of them. The window reaches an encoder only through
+// these.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "capture/formatchoices.h"
+#include "media/formats/compressorentry.h"
+
+class TCaptureEngine;
+class TCaptureDevice;
+typedef struct _GObject GObject;
+
+// The MP3 encoder (lamemp3enc, at a constant bitrate) in its slot when the
+// slot is empty; false when it cannot be made.
+bool LoadMp3Encoder(TCaptureEngine& engine);
+void SetMp3Bitrate(TCaptureEngine& engine, int kbps);
+// A new encoder of the compressor in the MPEG-4 slot, the old one out of
+// the graph; false (the slot empty) when it cannot be made.
+bool BindMpeg4Compressor(TCaptureEngine& engine, const TCompressorEntry& compressor);
+
+// An element whose own settings the property editor shows: its name and
+// object, none when there is no such element.
+struct TSettingsObject {
+  QString name;
+  GObject* object = nullptr;
+};
+TSettingsObject EncoderSettings(TCaptureEngine& engine, bool mp3);
+TSettingsObject SourceFilterSettings(TCaptureDevice* device);
+
+// "version": the compressor's factory and its plug-in, as GStreamer knows
+// them; empty for a factory it does not know.
+QString CompressorVersion(const std::string& factory);
+
+// The formats a video device offers now (its standard may have changed
+// them), else those it was listed with; and which of them is its chosen
+// one (-1 for none).
+std::vector<TFormatChoice> OfferedFormats(TCaptureDevice* device);
+int ChosenFormat(TCaptureDevice* device, const std::vector<TFormatChoice>& choices);
+// Chooses choice `index` of the device's formats, or none when out of range.
+void ChooseFormat(TCaptureDevice* device, const std::vector<TFormatChoice>& choices, int index);
