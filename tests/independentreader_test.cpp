@@ -57,6 +57,11 @@ class IndependentReader : public ::testing::TestWithParam<Format> {};
 // Under the sanitizers the live sources run several times slower than the
 // program does: picture and sound there are held to more frames, and a
 // flash an encoder greys out may go unseen.
+// The encoded formats start their sound a little off the picture when the
+// machine is busy (the sanitizer build: up to +117 ms in divx, -46 ms in
+// Wmv; a plain build beside a compiler: +82 ms in divx, where the encoder
+// let pictures go at the start): they are held to three times as many until
+// that is mended.
 #ifdef TESSIVO_SANITIZED
 constexpr double kLoadedFrames = 3;
 constexpr bool kFlashesMayBeLost = true;
@@ -64,6 +69,7 @@ constexpr bool kFlashesMayBeLost = true;
 constexpr double kLoadedFrames = 1;
 constexpr bool kFlashesMayBeLost = false;
 #endif
+constexpr double kEncodedLoadedFrames = 3 * kLoadedFrames;
 
 QString FfmpegFrameMd5(const QString& file) {
   return QString::fromUtf8(Decoded(file, {"-map", "0:v:0", "-c", "copy", "-f", "framemd5"}));
@@ -112,10 +118,9 @@ TEST_P(IndependentReader, stores_every_picture_it_counts_with_picture_and_sound_
                                  ? ProbedEnd(part, "v")
                                  : pictures * format.frameSeconds;
       const double sound = ProbedEnd(part, "a");
-      // MP3 ends on a whole frame of its own (1152 samples), padded; the
-      // encoded formats are held to three frames (see the clapperboard).
+      // MP3 ends on a whole frame of its own (1152 samples), padded.
       const double mp3Frame = QString(format.name) == "divx" ? 1152 / 48000.0 : 0;
-      EXPECT_NEAR(picture, sound, (format.encoded ? 3 : 1) * kLoadedFrames * format.frameSeconds + mp3Frame + 0.001)
+      EXPECT_NEAR(picture, sound, (format.encoded ? kEncodedLoadedFrames : kLoadedFrames) * format.frameSeconds + mp3Frame + 0.001)
           << part.toStdString();
     }
     if (format.audio) {
@@ -130,10 +135,7 @@ TEST_P(IndependentReader, stores_every_picture_it_counts_with_picture_and_sound_
         });
         ASSERT_NE(nearest, board.clicks.end()) << part.toStdString() << ": no click";
         const double offset = *nearest - flash;
-        // The encoded formats start their sound a little off the picture
-        // when the machine is loaded (the sanitizer build: +81 ms in divx,
-        // -46 ms in Wmv): within three frames until that is mended.
-        const double frames = (format.encoded ? 3 : 1) * kLoadedFrames;
+        const double frames = format.encoded ? kEncodedLoadedFrames : kLoadedFrames;
         EXPECT_GE(offset, -frames * format.frameSeconds - 0.001) << part.toStdString() << " flash at " << flash;
         EXPECT_LT(offset, (frames + 1) * format.frameSeconds + 0.001) << part.toStdString() << " flash at " << flash;
         std::fprintf(stderr, "clapperboard %s %s: flash %.3f s, click %+.3f s\n", format.name,

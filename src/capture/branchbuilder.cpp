@@ -101,4 +101,50 @@ void RecordTail(TCaptureBranch& branch) {
   if (branch.tail.empty()) throw BuildError("nothing goes into the writer");
 }
 
+CutPoint CutPointOf(GstPad* pad) {
+  const gst::CapsPtr caps(gst_pad_get_current_caps(pad));
+  if (!caps || gst_caps_is_empty(caps.get())) return CutPoint::AnyBuffer;
+  const GstStructure* structure = gst_caps_get_structure(caps.get(), 0);
+  if (gst_structure_has_name(structure, "video/x-wmv") || gst_structure_has_name(structure, "video/x-divx"))
+    return CutPoint::KeyFrame;
+  if (!gst_structure_has_name(structure, "video/mpeg")) return CutPoint::AnyBuffer;
+  gboolean system = FALSE;
+  gst_structure_get_boolean(structure, "systemstream", &system);
+  int version = 0;
+  if (gst_structure_get_int(structure, "mpegversion", &version) && version == 4) return CutPoint::KeyFrame;
+  return system ? CutPoint::PackWithSequenceHeader : CutPoint::SequenceHeader;
+}
+
+bool IsCutPoint(CutPoint point, GstBuffer* buffer) {
+  if (point == CutPoint::AnyBuffer) return true;
+  if (point == CutPoint::KeyFrame) return !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
+  GstMapInfo map;
+  if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return false;
+  static constexpr guint8 kPack[] = {0, 0, 1, 0xBA}, kSequence[] = {0, 0, 1, 0xB3};
+  const guint8* begin = map.data;
+  const guint8* end = begin + map.size;
+  const bool pack = map.size >= sizeof kPack && std::equal(std::begin(kPack), std::end(kPack), begin);
+  const bool sequence = std::search(begin, end, std::begin(kSequence), std::end(kSequence)) != end;
+  gst_buffer_unmap(buffer, &map);
+  return sequence && (pack || point == CutPoint::SequenceHeader);
+}
+
+bool GoesIntoEndingPart(const TCutBuffer& buffer, GstClockTime cutTime) {
+  constexpr GstClockTime kHalfFrame = GST_SECOND / 50;
+  // An encoder's own times say nothing (the MPEG-4 and Windows Media
+  // encoders start near the clock's end): its stream goes on to the key
+  // frame asked for at the cut's time, not one of its own before it.
+  if (buffer.point == CutPoint::KeyFrame) {
+    if (!buffer.cutPoint) return true;
+    // A stream whose times are given back knows the frame's own time: a key
+    // frame before the cut's time stays in this part. The others wait for
+    // the encoder to say the asked one comes.
+    if (buffer.timesGiven) return GST_CLOCK_TIME_IS_VALID(buffer.givenTime) && buffer.givenTime + kHalfFrame < cutTime;
+    return !buffer.keyAnnounced;
+  }
+  // A buffer goes to the part holding more of it.
+  if (GST_CLOCK_TIME_IS_VALID(buffer.start) && buffer.start + buffer.duration / 2 < cutTime) return true;
+  return !buffer.cutPoint;
+}
+
 }  // namespace capture_detail

@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include "capture/capturegraphs.h"
@@ -66,6 +67,26 @@ void AlignStreamStarts(TCaptureBranch& branch);
 void KeepDvScanFromStream(TCaptureBranch& branch);
 // The DV decoder at half or full size.
 bool RestartDvDecoder(TCaptureEngine& engine, bool half);
+
+// Where a stream may start a new part: at any buffer, at an MPEG sequence
+// header, at a program stream's pack that holds one, at a key frame.
+enum class CutPoint { AnyBuffer, SequenceHeader, PackWithSequenceHeader, KeyFrame };
+CutPoint CutPointOf(GstPad* pad);
+bool IsCutPoint(CutPoint point, GstBuffer* buffer);
+
+// What a cut knows of a buffer it meets.
+struct TCutBuffer {
+  CutPoint point = CutPoint::AnyBuffer;
+  bool cutPoint = true;  // the buffer may start a part
+  GstClockTime start = GST_CLOCK_TIME_NONE;  // its running time
+  GstClockTime duration = 0;
+  bool timesGiven = false;  // its encoder's frames get their times back
+  GstClockTime givenTime = GST_CLOCK_TIME_NONE;  // the frame's own, then
+  bool keyAnnounced = false;  // the encoder said the key frame asked for comes next
+};
+// Whether the buffer still goes into the part ending at `cutTime`; false
+// when it starts the next one.
+bool GoesIntoEndingPart(const TCutBuffer& buffer, GstClockTime cutTime);
 
 // Puts a builder's steps together, checking each one.
 class BranchBuilder {

@@ -68,36 +68,6 @@ std::string InputsWithoutEnd(const TCaptureBranch& branch) {
 // decoder can: at a sequence header, and in a program stream at a pack
 // holding one.
 // An encoded picture stream starts at a key frame.
-enum class CutPoint { AnyBuffer, SequenceHeader, PackWithSequenceHeader, KeyFrame };
-
-CutPoint CutPointOf(GstPad* pad) {
-  const gst::CapsPtr caps(gst_pad_get_current_caps(pad));
-  if (!caps || gst_caps_is_empty(caps.get())) return CutPoint::AnyBuffer;
-  const GstStructure* structure = gst_caps_get_structure(caps.get(), 0);
-  if (gst_structure_has_name(structure, "video/x-wmv") || gst_structure_has_name(structure, "video/x-divx"))
-    return CutPoint::KeyFrame;
-  if (!gst_structure_has_name(structure, "video/mpeg")) return CutPoint::AnyBuffer;
-  gboolean system = FALSE;
-  gst_structure_get_boolean(structure, "systemstream", &system);
-  int version = 0;
-  if (gst_structure_get_int(structure, "mpegversion", &version) && version == 4) return CutPoint::KeyFrame;
-  return system ? CutPoint::PackWithSequenceHeader : CutPoint::SequenceHeader;
-}
-
-bool IsCutPoint(CutPoint point, GstBuffer* buffer) {
-  if (point == CutPoint::AnyBuffer) return true;
-  if (point == CutPoint::KeyFrame) return !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
-  GstMapInfo map;
-  if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return false;
-  static constexpr guint8 kPack[] = {0, 0, 1, 0xBA}, kSequence[] = {0, 0, 1, 0xB3};
-  const guint8* begin = map.data;
-  const guint8* end = begin + map.size;
-  const bool pack = map.size >= sizeof kPack && std::equal(std::begin(kPack), std::end(kPack), begin);
-  const bool sequence = std::search(begin, end, std::begin(kSequence), std::end(kSequence)) != end;
-  gst_buffer_unmap(buffer, &map);
-  return sequence && (pack || point == CutPoint::SequenceHeader);
-}
-
 // Holds streams where the file is to end; once a stream is held, the end of
 // the stream is sent from here into what it fed: no thread is inside that
 // input then, so nothing waits for anything. The next buffers wait for
@@ -195,8 +165,6 @@ class StreamHold {
     // The running times given back to a stream, oldest first (the next
     // frame's at the front), or null.
     std::vector<std::shared_ptr<TStreamTimes>> givenTimes;
-    static constexpr GstClockTime kHalfFrame = GST_SECOND / 50;
-
     void Hold(std::size_t i) {
       if (!std::exchange(held[i], char{1})) ++count;
       changed.notify_all();
@@ -213,29 +181,19 @@ class StreamHold {
           keyAnnounced[i] = 1;
         return GST_PAD_PROBE_PASS;  // events go on
       }
-      // An encoder's own times say nothing (the MPEG-4 and Windows Media
-      // encoders start near the clock's end): its stream goes on to the key
-      // frame asked for at the cut's time, not one of its own before it.
-      if (cutPoints[i] == CutPoint::KeyFrame) {
-        if (!IsCutPoint(cutPoints[i], GST_PAD_PROBE_INFO_BUFFER(info))) return GST_PAD_PROBE_PASS;
-        // A stream whose times are given back knows the frame's own time:
-        // a key frame before the cut's time stays in this part. The others
-        // wait for the encoder to say the asked one comes.
-        if (i < givenTimes.size() && givenTimes[i]) {
+      GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+      TCutBuffer seen{cutPoints[i], IsCutPoint(cutPoints[i], buffer)};
+      if (seen.point == CutPoint::KeyFrame) {
+        seen.keyAnnounced = keyAnnounced[i];
+        seen.timesGiven = i < givenTimes.size() && givenTimes[i];
+        if (seen.timesGiven) {
           const std::lock_guard timesLock(givenTimes[i]->mutex);
-          const std::deque<GstClockTime>& times = givenTimes[i]->times;
-          if (!times.empty() && GST_CLOCK_TIME_IS_VALID(times.front()) && times.front() + kHalfFrame < cutTime)
-            return GST_PAD_PROBE_PASS;
-        } else if (!keyAnnounced[i]) {
-          return GST_PAD_PROBE_PASS;
+          if (!givenTimes[i]->times.empty()) seen.givenTime = givenTimes[i]->times.front();
         }
-        Hold(i);
-        return GST_PAD_PROBE_OK;
+      } else {
+        std::tie(seen.start, seen.duration) = RunningTime(pad, buffer);
       }
-      const auto [start, duration] = RunningTime(pad, GST_PAD_PROBE_INFO_BUFFER(info));
-      // A buffer goes to the part holding more of it.
-      if (GST_CLOCK_TIME_IS_VALID(start) && start + duration / 2 < cutTime) return GST_PAD_PROBE_PASS;
-      if (!IsCutPoint(cutPoints[i], GST_PAD_PROBE_INFO_BUFFER(info))) return GST_PAD_PROBE_PASS;
+      if (GoesIntoEndingPart(seen, cutTime)) return GST_PAD_PROBE_PASS;
       Hold(i);
       return GST_PAD_PROBE_OK;
     }

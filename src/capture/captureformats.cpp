@@ -57,6 +57,43 @@ void KeepDvScanFromStream(TCaptureBranch& branch) {
   branch.onNewSink(branch, branch.sink.get());
 }
 
+// An MP3 stream in AVI carries no word of its encoder's delay: a decoder
+// gives its sound that much late (LAME's 576 samples and the decoder's 529,
+// 23 ms at 48 kHz), at the start of every part. The encoder is given its
+// sound that much early instead: the first samples are left out, and every
+// buffer is marked that much earlier, so that the cut falls on the MP3 frame
+// whose decoded sound starts at the cut.
+constexpr guint64 kMp3InAviDelaySamples = 576 + 529;
+
+void LeadMp3Priming(BranchBuilder& b, GstElement* encoder) {
+  const PadPtr input = b.In(encoder);
+  b.Probe(input.get(), GST_PAD_PROBE_TYPE_BUFFER, [left = kMp3InAviDelaySamples](GstPad* pad, GstPadProbeInfo* info) mutable {
+    const gst::CapsPtr caps(gst_pad_get_current_caps(pad));
+    GstAudioInfo format;
+    if (!caps || !gst_audio_info_from_caps(&format, caps.get()) || GST_AUDIO_INFO_BPF(&format) <= 0 ||
+        GST_AUDIO_INFO_RATE(&format) <= 0)
+      return GST_PAD_PROBE_OK;
+    GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+    const GstClockTime lead = gst_util_uint64_scale_round(kMp3InAviDelaySamples, GST_SECOND, GST_AUDIO_INFO_RATE(&format));
+    if (GST_BUFFER_PTS_IS_VALID(buffer)) GST_BUFFER_PTS(buffer) -= std::min(GST_BUFFER_PTS(buffer), lead);
+    if (left > 0) {
+      const gsize bytes = gst_buffer_get_size(buffer);
+      const gsize cut = std::min<gsize>(left * GST_AUDIO_INFO_BPF(&format), bytes);
+      left -= cut / GST_AUDIO_INFO_BPF(&format);
+      if (cut == bytes) {
+        GST_PAD_PROBE_INFO_DATA(info) = buffer;  // the pad lets it go
+        return GST_PAD_PROBE_DROP;
+      }
+      gst_buffer_resize(buffer, static_cast<gssize>(cut), -1);
+      if (GST_BUFFER_DURATION_IS_VALID(buffer))
+        GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale_round((bytes - cut) / GST_AUDIO_INFO_BPF(&format), GST_SECOND,
+                                                                  GST_AUDIO_INFO_RATE(&format));
+    }
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    return GST_PAD_PROBE_OK;
+  });
+}
+
 // Whether the encoder has the property (libav's generic options).
 bool HasProperty(GstElement* element, const char* name) {
   return g_object_class_find_property(G_OBJECT_GET_CLASS(element), name) != nullptr;
@@ -381,6 +418,7 @@ bool BuildDivx(TCaptureEngine& engine, const std::string& fileName, const TCaptu
       // Straight into the writer: behind a parser, the AVI writer keeps
       // every MP3 buffer it was given until the file ends.
       GstElement* mp3 = b.Mp3Encoder(settings.mp3Kbps);
+      LeadMp3Priming(b, mp3);
       sound = b.Chain(sound, {mp3}, "the sound to the MP3 encoder");
     }
     GstElement* stamper = b.Add(dm.captureAudioStamper.element.get(), Tdm::kDivxAudioStamperName);
