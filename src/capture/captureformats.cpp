@@ -57,24 +57,29 @@ void KeepDvScanFromStream(TCaptureBranch& branch) {
   branch.onNewSink(branch, branch.sink.get());
 }
 
-// An MP3 stream in AVI carries no word of its encoder's delay: a decoder
-// gives its sound that much late (LAME's 576 samples and the decoder's 529,
-// 23 ms at 48 kHz), at the start of every part. The encoder is given its
+// A sound encoder's stream carries no word of its delay where the file has
+// no place for it: a decoder gives the sound that much late, at the start of
+// every part. MP3 in AVI: LAME's 576 samples and the decoder's 529 (23 ms at
+// 48 kHz). Windows Media Audio: one frame of its own, which only primes the
+// transform (2048 samples, 46 ms at 44.1 kHz). The encoder is given its
 // sound that much early instead: the first samples are left out, and every
-// buffer is marked that much earlier, so that the cut falls on the MP3 frame
-// whose decoded sound starts at the cut.
+// buffer is marked that much earlier, so that its packets are marked with
+// the time of the sound they decode to, and a cut falls on the packet whose
+// sound starts at the cut.
 constexpr guint64 kMp3InAviDelaySamples = 576 + 529;
 
-void LeadMp3Priming(BranchBuilder& b, GstElement* encoder) {
+guint64 WmaDelaySamples(int rate) { return rate <= 16000 ? 512 : rate <= 22050 ? 1024 : 2048; }
+
+void LeadEncoderDelay(BranchBuilder& b, GstElement* encoder, guint64 delaySamples) {
   const PadPtr input = b.In(encoder);
-  b.Probe(input.get(), GST_PAD_PROBE_TYPE_BUFFER, [left = kMp3InAviDelaySamples](GstPad* pad, GstPadProbeInfo* info) mutable {
+  b.Probe(input.get(), GST_PAD_PROBE_TYPE_BUFFER, [delaySamples, left = delaySamples](GstPad* pad, GstPadProbeInfo* info) mutable {
     const gst::CapsPtr caps(gst_pad_get_current_caps(pad));
     GstAudioInfo format;
     if (!caps || !gst_audio_info_from_caps(&format, caps.get()) || GST_AUDIO_INFO_BPF(&format) <= 0 ||
         GST_AUDIO_INFO_RATE(&format) <= 0)
       return GST_PAD_PROBE_OK;
     GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
-    const GstClockTime lead = gst_util_uint64_scale_round(kMp3InAviDelaySamples, GST_SECOND, GST_AUDIO_INFO_RATE(&format));
+    const GstClockTime lead = gst_util_uint64_scale_round(delaySamples, GST_SECOND, GST_AUDIO_INFO_RATE(&format));
     if (GST_BUFFER_PTS_IS_VALID(buffer)) GST_BUFFER_PTS(buffer) -= std::min(GST_BUFFER_PTS(buffer), lead);
     if (left > 0) {
       const gsize bytes = gst_buffer_get_size(buffer);
@@ -366,6 +371,7 @@ bool BuildWmv(TCaptureEngine& engine, const std::string& fileName, const TCaptur
       g_object_set(sound, "bitrate", profile.audioKbps * 1000, nullptr);
       PadPtr audio = b.Chain(b.Entry(dm.infdecaudio.get(), 2), {b.Add(dm.captureAudioStamper)}, "the sound to its gate");
       audio = b.Resampled(audio, profile.audioRate, profile.channels, "wmv_sound");
+      LeadEncoderDelay(b, sound, WmaDelaySamples(profile.audioRate));
       audio = b.Chain(audio, {sound}, "the sound to its encoder");
       b.LinkToWriter(audio, muxer, "audio/", "the sound to the ASF writer");
     }
@@ -418,7 +424,7 @@ bool BuildDivx(TCaptureEngine& engine, const std::string& fileName, const TCaptu
       // Straight into the writer: behind a parser, the AVI writer keeps
       // every MP3 buffer it was given until the file ends.
       GstElement* mp3 = b.Mp3Encoder(settings.mp3Kbps);
-      LeadMp3Priming(b, mp3);
+      LeadEncoderDelay(b, mp3, kMp3InAviDelaySamples);
       sound = b.Chain(sound, {mp3}, "the sound to the MP3 encoder");
     }
     GstElement* stamper = b.Add(dm.captureAudioStamper.element.get(), Tdm::kDivxAudioStamperName);

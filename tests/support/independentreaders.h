@@ -72,7 +72,10 @@ inline Clapperboard ReadClapperboard(const QString& file, double frameSeconds) {
     // White, or nearly: an encoder at a low rate brings a flash in greyer.
     if (sum / kThumb > 160) board.flashes.push_back(frame * frameSeconds);
   }
-  const QByteArray sound = Decoded(file, {"-map", "0:a:0", "-ac", "1", "-ar", "48000", "-f", "s16le"});
+  // The sound where its packets' times put it, as a player plays it (a
+  // Windows Media file's sound may start after its picture).
+  const QByteArray sound = Decoded(
+      file, {"-map", "0:a:0", "-af", "aresample=async=1:first_pts=0", "-ac", "1", "-ar", "48000", "-f", "s16le"});
   const auto* samples = reinterpret_cast<const std::int16_t*>(sound.constData());
   qsizetype last = -48000;
   for (qsizetype i = 0; i < sound.size() / 2; ++i) {
