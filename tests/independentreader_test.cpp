@@ -57,19 +57,18 @@ class IndependentReader : public ::testing::TestWithParam<Format> {};
 // Under the sanitizers the live sources run several times slower than the
 // program does: picture and sound there are held to more frames, and a
 // flash an encoder greys out may go unseen.
-// The encoded formats start their sound a little off the picture when the
-// machine is busy (the sanitizer build: up to +117 ms in divx, -46 ms in
-// Wmv; a plain build beside a compiler: +82 ms in divx, where the encoder
-// let pictures go at the start): they are held to three times as many until
-// that is mended.
+// The encoded formats' encoders fall behind on a machine that busy: the
+// sanitizer build once gave +117 ms in divx and -46 ms in Wmv, where their
+// first pictures were let go. There they are held to three times as many.
 #ifdef TESSIVO_SANITIZED
 constexpr double kLoadedFrames = 3;
+constexpr double kEncodedLoadedFrames = 9;
 constexpr bool kFlashesMayBeLost = true;
 #else
 constexpr double kLoadedFrames = 1;
+constexpr double kEncodedLoadedFrames = 1;
 constexpr bool kFlashesMayBeLost = false;
 #endif
-constexpr double kEncodedLoadedFrames = 3 * kLoadedFrames;
 
 QString FfmpegFrameMd5(const QString& file) {
   return QString::fromUtf8(Decoded(file, {"-map", "0:v:0", "-c", "copy", "-f", "framemd5"}));
