@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "actions/obscript.h"
+#include "actions/scripttree.h"
 #include "support/tempfolder.h"
 
 namespace {
@@ -294,4 +295,30 @@ TEST(Scripts, the_headless_runner_prints_the_messages_and_what_showmessage_shows
   EXPECT_EQ(runner.exitCode(), 1);
   EXPECT_EQ(QString::fromUtf8(runner.readAllStandardOutput()),
             "[Erreur] (1:7) identificateur non déclaré : x\n### Compilation Failed\n### Compilation non prête\n");
+}
+
+// The checker takes each routine's argument count from the same table the
+// evaluation is found in: one argument too few or too many is refused, by
+// the routine's name.
+TEST(Scripts, every_built_in_routine_is_known_and_refuses_a_wrong_argument_count) {
+  for (const script::BuiltinRoutine& routine : script::BuiltinRoutines()) {
+    if (routine.id == script::Builtin::Exit || routine.id == script::Builtin::Break ||
+        routine.id == script::Builtin::Continue)
+      continue;
+    const QString name = QString::fromLatin1(routine.name);
+    const bool procedure = routine.id == script::Builtin::Inc || routine.id == script::Builtin::Dec;
+    for (const int count : {int{routine.least} - 1, int{routine.most} + 1}) {
+      if (count < 0) continue;
+      SCOPED_TRACE(QStringLiteral("%1 with %2 arguments").arg(name).arg(count).toStdString());
+      QStringList arguments;
+      for (int i = 0; i < count; ++i) arguments << QStringLiteral("i");
+      const QString call = name + '(' + arguments.join(',') + ')';
+      script::TScriptEngine engine;
+      QStringList messages;
+      EXPECT_FALSE(engine.Compile(
+          QStringLiteral("var i: Integer; v: Int64; begin %1; end.").arg(procedure ? call : "v := Ord(" + call + ")"),
+          messages));
+      EXPECT_TRUE(messages.join('\n').contains("nombre d'arguments incorrect pour " + name)) << messages.join('\n').toStdString();
+    }
+  }
 }

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "actions/scripttexts.h"
+
 namespace script {
 
 namespace {
@@ -74,7 +76,7 @@ class TokenStream::Lexer {
       return token;
     }
     if (ok_ && !ended_ && !conditions_.empty())
-      Error(conditions_.back().line, conditions_.back().column, QStringLiteral("{$ENDIF} manquant"));
+      Error(conditions_.back().line, conditions_.back().column, texts::Text(texts::kEndifMissing));
     if (!ended_) {
       ended_ = true;
       end_.line = line_;
@@ -123,7 +125,7 @@ class TokenStream::Lexer {
         const int line = line_, column = Column();
         const qsizetype start = pos_;
         while (pos_ < text_.size() && At() != '}') Advance();
-        if (pos_ >= text_.size()) return Error(line, column, QStringLiteral("commentaire non terminé"));
+        if (pos_ >= text_.size()) return Error(line, column, texts::Text(texts::kUnterminatedComment));
         Advance();
         if (text_[start + 1] == '$') Directive(text_.mid(start + 2, pos_ - start - 3), line, column);
       } else if (c == '(' && At(1) == '*') {
@@ -131,7 +133,7 @@ class TokenStream::Lexer {
         Advance();
         Advance();
         while (pos_ < text_.size() && !(At() == '*' && At(1) == ')')) Advance();
-        if (pos_ >= text_.size()) return Error(line, column, QStringLiteral("commentaire non terminé"));
+        if (pos_ >= text_.size()) return Error(line, column, texts::Text(texts::kUnterminatedComment));
         Advance();
         Advance();
       } else {
@@ -149,14 +151,14 @@ class TokenStream::Lexer {
     const bool active = skipping_ == 0;
     if (name == "IFDEF" || name == "IFNDEF") {
       if (conditions_.size() >= static_cast<std::size_t>(kMaxNesting))
-        return Error(line, column, QStringLiteral("directives imbriquées trop profondément (plus de %1)").arg(kMaxNesting));
-      if (argument.isEmpty()) return Error(line, column, QStringLiteral("nom de symbole attendu après {$%1}").arg(name));
+        return Error(line, column, texts::Text(texts::kDirectivesTooDeep).arg(kMaxNesting));
+      if (argument.isEmpty()) return Error(line, column, texts::Text(texts::kSymbolExpected).arg(name));
       const bool taken = defines_.contains(argument) == (name == "IFDEF");
       conditions_.push_back({active && taken, false, active, line, column});
       if (!(active && taken)) ++skipping_;
     } else if (name == "ELSE") {
       if (conditions_.empty() || conditions_.back().sawElse)
-        return Error(line, column, QStringLiteral("{$ELSE} sans {$IFDEF}"));
+        return Error(line, column, texts::Text(texts::kElseWithoutIfdef));
       Condition& condition = conditions_.back();
       condition.sawElse = true;
       if (!condition.outerActive) return;
@@ -168,19 +170,19 @@ class TokenStream::Lexer {
         --skipping_;
       }
     } else if (name == "ENDIF") {
-      if (conditions_.empty()) return Error(line, column, QStringLiteral("{$ENDIF} sans {$IFDEF}"));
+      if (conditions_.empty()) return Error(line, column, texts::Text(texts::kEndifWithoutIfdef));
       if (!conditions_.back().active) --skipping_;
       conditions_.pop_back();
     } else if (!active) {
       return;
     } else if (name == "DEFINE" || name == "UNDEF") {
-      if (argument.isEmpty()) return Error(line, column, QStringLiteral("nom de symbole attendu après {$%1}").arg(name));
+      if (argument.isEmpty()) return Error(line, column, texts::Text(texts::kSymbolExpected).arg(name));
       if (name == "DEFINE")
         defines_.insert(argument);
       else
         defines_.remove(argument);
     } else {
-      Hint(line, column, QStringLiteral("directive {$%1} inconnue, ignorée").arg(name.isEmpty() ? trimmed.left(20) : name));
+      Hint(line, column, texts::Text(texts::kUnknownDirective).arg(name.isEmpty() ? trimmed.left(20) : name));
     }
   }
 
@@ -246,7 +248,7 @@ class TokenStream::Lexer {
       default: break;
     }
     const QString shown = c.isPrint() ? QStringLiteral("'%1'").arg(c) : QStringLiteral("#%1").arg(c.unicode());
-    Error(line, column, QStringLiteral("caractère inattendu %1").arg(shown));
+    Error(line, column, texts::Text(texts::kUnexpectedCharacter).arg(shown));
     return false;
   }
 
@@ -263,7 +265,7 @@ class TokenStream::Lexer {
       }
       // $FFFFFFFFFFFFFFFF is -1, as an Int64 bit pattern.
       if (overflow) {
-        Error(line, column, QStringLiteral("nombre trop grand"));
+        Error(line, column, texts::Text(texts::kNumberTooLarge));
         return false;
       }
       token.number = static_cast<std::int64_t>(value);
@@ -276,11 +278,11 @@ class TokenStream::Lexer {
       Advance();
     }
     if ((At() == '.' && IsDigit(At(1))) || ((At() == 'e' || At() == 'E') && (IsDigit(At(1)) || At(1) == '-' || At(1) == '+'))) {
-      Error(line, column, QStringLiteral("les nombres réels ne sont pas pris en charge"));
+      Error(line, column, texts::Text(texts::kRealNumbers));
       return false;
     }
     if (overflow) {
-      Error(line, column, QStringLiteral("nombre trop grand"));
+      Error(line, column, texts::Text(texts::kNumberTooLarge));
       return false;
     }
     token.number = static_cast<std::int64_t>(value);
@@ -296,7 +298,7 @@ class TokenStream::Lexer {
         Advance();
         for (;;) {
           if (pos_ >= text_.size() || At() == '\n' || At() == '\r') {
-            Error(line, column, QStringLiteral("chaîne non terminée"));
+            Error(line, column, texts::Text(texts::kUnterminatedString));
             return false;
           }
           if (At() == '\'') {
@@ -328,7 +330,7 @@ class TokenStream::Lexer {
           }
         }
         if (!any || code > 0xFFFF) {
-          Error(line_, hashColumn, QStringLiteral("code de caractère invalide après #"));
+          Error(line_, hashColumn, texts::Text(texts::kBadCharacterCode));
           return false;
         }
         value += QChar(static_cast<char16_t>(code));
@@ -360,10 +362,10 @@ const std::vector<LexMessage>& TokenStream::messages() const { return lexer_->me
 
 QString TokenText(Tok kind) {
   switch (kind) {
-    case Tok::End: return QStringLiteral("fin du texte");
-    case Tok::Ident: return QStringLiteral("identificateur");
-    case Tok::Integer: return QStringLiteral("nombre");
-    case Tok::String: return QStringLiteral("chaîne");
+    case Tok::End: return texts::Text(texts::kEndOfTextWord);
+    case Tok::Ident: return texts::Text(texts::kIdentifierWord);
+    case Tok::Integer: return texts::Text(texts::kNumberWord);
+    case Tok::String: return texts::Text(texts::kStringWord);
     case Tok::Plus: return "'+'";
     case Tok::Minus: return "'-'";
     case Tok::Star: return "'*'";
@@ -386,7 +388,7 @@ QString TokenText(Tok kind) {
     case Tok::Assign: return "':='";
     case Tok::Caret: return "'^'";
     case Tok::At: return "'@'";
-    case Tok::Unsupported: return QStringLiteral("mot réservé");
+    case Tok::Unsupported: return texts::Text(texts::kReservedWord);
     default: break;
   }
   for (const Word& word : kReserved)
