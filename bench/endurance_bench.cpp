@@ -1,6 +1,7 @@
-// A long paced capture: the simulated camcorder, live, previewed and recorded
-// in "dv type 2 natif" (or "divx", uncut) with its sound, cut at a fixed
-// interval. Prints the
+// A long paced capture: the simulated camcorder, live, previewed with its
+// recording date burnt in and its sound played (on the sound server when one
+// runs), and recorded in "dv type 2 natif" (or "divx", uncut) with its sound,
+// cut at a fixed interval. Prints the
 // frames written and lost, the memory in use over time, how long each cut
 // took from its request to the first frame in the new file, and the longest
 // wait between two preview pictures, during the cuts and overall.
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "capture/captureengine.h"
@@ -70,6 +72,23 @@ void PrintQueues(GstElement* pipeline) {
   gst_iterator_free(elements);
 }
 
+// The factory of the preview's sound output: pulsesink when the sound server
+// answers, alsasink, or fakesink when nothing plays.
+std::string SoundOutputOf(GstElement* pipeline) {
+  std::string found = "none";
+  GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(pipeline));
+  GValue item = G_VALUE_INIT;
+  while (gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+    GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item)));
+    const std::string name = factory ? GST_OBJECT_NAME(factory) : "";
+    if (name == "pulsesink" || name == "alsasink" || (name == "fakesink" && found == "none")) found = name;
+    g_value_reset(&item);
+  }
+  g_value_unset(&item);
+  gst_iterator_free(elements);
+  return found;
+}
+
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const int totalSeconds = argc > 1 ? std::atoi(argv[1]) : 1800;
@@ -79,6 +98,7 @@ int main(int argc, char** argv) {
   const bool divx = argc > 4 && std::string_view(argv[4]) == "divx";
 
   TCaptureEngine engine;
+  ShowCamcorderDate(engine, 5);
   const CamcorderPreview camcorder(engine);
   if (!camcorder.ok()) {
     std::fprintf(stderr, "the simulated camcorder cannot be activated\n");
@@ -103,7 +123,8 @@ int main(int argc, char** argv) {
   }
   PreviewGaps gaps(engine.renderer().element());
   graph::DroppedFrameCounter dropped(CurrentCaptureBranch(engine)->entries.front().get());
-  std::printf("%d s, a cut every %d s, into %s\n", totalSeconds, cutSeconds, folder.path().toUtf8().constData());
+  std::printf("%d s, a cut every %d s, into %s; the date burnt in; sound out: %s\n", totalSeconds, cutSeconds,
+              folder.path().toUtf8().constData(), SoundOutputOf(GST_ELEMENT(engine.graph().pipeline())).c_str());
 
   QElapsedTimer clock;
   clock.start();
