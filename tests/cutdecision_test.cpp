@@ -6,6 +6,8 @@
 #include <gst/gst.h>
 
 #include "capture/branchbuilder.h"
+#include "capture/capturegraphs.h"
+#include "settings/conversions.h"
 
 using capture_detail::CutPoint;
 using capture_detail::GoesIntoEndingPart;
@@ -97,4 +99,25 @@ TEST(CutDecision, an_encoded_stream_starts_its_part_at_the_key_frame_asked_for) 
   TCutBuffer unknown = early;
   unknown.givenTime = GST_CLOCK_TIME_NONE;
   EXPECT_FALSE(GoesIntoEndingPart(unknown, kCut));
+}
+
+// Every format the options offer records through the table, under the name
+// the options give it; none and the default have no recording of their own.
+// The encoded pictures start each part at a key frame, and the time-lapse
+// tells its gate when a part is complete.
+TEST(CutDecision, every_capture_format_has_its_builder_and_cut_rule_under_its_own_name) {
+  EXPECT_EQ(FormatBuilderOf(fcNone), nullptr);
+  EXPECT_EQ(FormatBuilderOf(fcDefault), nullptr);
+  for (int code = fcDvType1Native; code <= fcMp3; ++code) {
+    if (code == fcDefault) continue;
+    SCOPED_TRACE(code);
+    const TFormatBuilder* entry = FormatBuilderOf(code);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(QString::fromUtf8(entry->name), FormatCaptureName(static_cast<std::uint8_t>(code)));
+    EXPECT_NE(entry->build, nullptr);
+  }
+  for (const int encoded : {fcWmv, fcDivx, fcMpeg1Native, fcMpeg2Native})
+    EXPECT_EQ(FormatBuilderOf(encoded)->cut, TCutRule::KeyFrame);
+  EXPECT_EQ(FormatBuilderOf(fcImageByImage)->cut, TCutRule::TimeLapse);
+  EXPECT_EQ(FormatBuilderOf(fcDvType1Native)->cut, TCutRule::Device);
 }

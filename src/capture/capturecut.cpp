@@ -472,7 +472,8 @@ TCutResult CutCaptureFile(TCaptureEngine& engine, const std::string& nextFileNam
   }
   // The time-lapse gate tells when a file is complete; its end of stream
   // does not go through the gate at a cut, so it is told here.
-  if (finished && goesOn && branch->format == fcImageByImage && engine.dm().ControlFilter().onStopped)
+  const TFormatBuilder* recording = FormatBuilderOf(branch->format);
+  if (finished && goesOn && recording && recording->cut == TCutRule::TimeLapse && engine.dm().ControlFilter().onStopped)
     engine.dm().ControlFilter().onStopped();
   return {finished, goesOn};
 }

@@ -485,49 +485,60 @@ bool CaptureFrozen(const TCaptureEngine& engine) {
   return engine.branch && engine.context.dm && engine.dm().Stamper(engine.dm().captureAudioStamper).dropAll();
 }
 
+namespace {
+
+// The camcorder's own stream, recorded by the device when it is a plug-in:
+// the branch then only says how it ends and goes on.
+bool BuildDeviceNative(TCaptureEngine& engine, const std::string& fileName, const TCaptureSettings&) {
+  TCaptureDevice* device = engine.context.CurrentVideoSource ? engine.context.CurrentVideoSource->Device : nullptr;
+  if (!device || !device->CaptureNative(engine, QString::fromStdString(fileName))) return false;
+  if (device->Kind == dkPlugIn) {
+    engine.branch = std::make_unique<TCaptureBranch>();
+    engine.branch->format = fcDvType1Native;
+    engine.branch->fileName = fileName;
+    engine.branch->finishNative = [&engine, device] { return device->FinCaptureNative(engine); };
+    engine.branch->repointNative = [&engine, device](const std::string& next) {
+      return device->RepointNative(engine, QString::fromStdString(next));
+    };
+    engine.branch->restartNative = [&engine, device](const std::string& next) {
+      return device->CaptureNative(engine, QString::fromStdString(next));
+    };
+  }
+  return true;
+}
+
+bool BuildTimeLapse(TCaptureEngine& engine, const std::string& fileName, const TCaptureSettings& settings) {
+  return BuildImageByImage(engine, fileName, settings, nullptr);
+}
+
+constexpr TFormatBuilder kFormatBuilders[] = {
+    {fcDvType1Native, "dv type 1 natif", BuildDeviceNative, TCutRule::Device},
+    {fcDvType2Native, "dv type 2 natif", BuildDvNativeType2, TCutRule::Tail},
+    {fcMpeg2Native, "flux mpeg2 natif", BuildMpegNative, TCutRule::KeyFrame},
+    {fcMpeg1Native, "flux mpeg1 natif", BuildMpegNative, TCutRule::KeyFrame},
+    {fcAviNative, "avi natif", BuildAviNative, TCutRule::Tail},
+    {fcDvType2Recompressed, "dv type 2 (recomp)", BuildDvRecompressed, TCutRule::Tail},
+    {fcWmv, "Wmv", BuildWmv, TCutRule::KeyFrame},
+    {fcImageByImage, "Image/Image", BuildTimeLapse, TCutRule::TimeLapse},
+    {fcDivx, "divx", BuildDivx, TCutRule::KeyFrame},
+    {fcWav, "Wav", BuildWav, TCutRule::Tail},
+    {fcMp3, "mp3", BuildMp3, TCutRule::Tail},
+};
+
+}  // namespace
+
+const TFormatBuilder* FormatBuilderOf(int format) {
+  for (const TFormatBuilder& entry : kFormatBuilders)
+    if (entry.code == format) return &entry;
+  return nullptr;
+}
+
 bool BuildCaptureGraph(TCaptureEngine& engine, int format, const std::string& fileName,
                        const TCaptureSettings& settings) {
-  switch (format) {
-    case fcDvType2Native:
-      return BuildDvNativeType2(engine, fileName, settings);
-    case fcMpeg2Native:
-    case fcMpeg1Native:
-      return BuildMpegNative(engine, fileName, settings);
-    case fcAviNative:
-      return BuildAviNative(engine, fileName, settings);
-    case fcDvType2Recompressed:
-      return BuildDvRecompressed(engine, fileName, settings);
-    case fcImageByImage:
-      return BuildImageByImage(engine, fileName, settings, nullptr);
-    case fcWmv:
-      return BuildWmv(engine, fileName, settings);
-    case fcDivx:
-      return BuildDivx(engine, fileName, settings);
-    case fcWav:
-      return BuildWav(engine, fileName, settings);
-    case fcMp3:
-      return BuildMp3(engine, fileName, settings);
-    case fcDvType1Native: {
-      TCaptureDevice* device =
-          engine.context.CurrentVideoSource ? engine.context.CurrentVideoSource->Device : nullptr;
-      if (!device || !device->CaptureNative(engine, QString::fromStdString(fileName))) return false;
-      // A plug-in records on its own: the branch only says how it ends.
-      if (device->Kind == dkPlugIn) {
-        engine.branch = std::make_unique<TCaptureBranch>();
-        engine.branch->format = format;
-        engine.branch->fileName = fileName;
-        engine.branch->finishNative = [&engine, device] { return device->FinCaptureNative(engine); };
-        engine.branch->repointNative = [&engine, device](const std::string& next) {
-          return device->RepointNative(engine, QString::fromStdString(next));
-        };
-        engine.branch->restartNative = [&engine, device](const std::string& next) {
-          return device->CaptureNative(engine, QString::fromStdString(next));
-        };
-      }
-      return true;
-    }
-    default:
-      qCWarning(lcCapture) << "no recording graph for the format" << format;
-      return false;
+  const TFormatBuilder* entry = FormatBuilderOf(format);
+  if (!entry) {
+    qCWarning(lcCapture) << "no recording graph for the format" << format;
+    return false;
   }
+  return entry->build(engine, fileName, settings);
 }

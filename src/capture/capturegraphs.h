@@ -141,6 +141,25 @@ class TCaptureBranch {
 // The sample rate of recorded sound.
 int CaptureAudioRate(const TCaptureEngine& engine, const TCaptureSettings& settings);
 
+// How a format's recording goes on in a new file at a cut, without a frame
+// lost: its writer is swapped at the cut's time (Tail); the same, with the
+// new part's picture starting at a key frame asked of the encoder for that
+// time (KeyFrame); the same, and the time-lapse gate told the file is
+// complete (TimeLapse); the device's own recording finished and started
+// again when a plug-in records it, else as Tail (Device).
+enum class TCutRule : std::uint8_t { Tail, KeyFrame, TimeLapse, Device };
+
+// A capture format's recording: its code, its name in the logs, the
+// builder of its branch (the graph stopped) and its cut.
+struct TFormatBuilder {
+  int code;
+  const char* name;
+  bool (*build)(TCaptureEngine& engine, const std::string& fileName, const TCaptureSettings& settings);
+  TCutRule cut;
+};
+// None for a code with no recording of its own (none, default).
+const TFormatBuilder* FormatBuilderOf(int format);
+
 // Builds the branch of the capture format into the file; the graph is
 // stopped. False, with nothing of the branch left in the graph, when it
 // cannot be built.
