@@ -337,3 +337,40 @@ TEST(Elements, an_interlaced_picture_keeps_each_fields_colour) {
   EXPECT_LT(mixed.v[0], 200);
   gst_harness_teardown(converter);
 }
+
+// With nothing to turn, mirror or write, the overlay hands the frame on as
+// it came: the same buffer, no copy, and a grab still sees it. While the
+// text is due it draws on a copy; the timing rule moves on once a frame.
+TEST(Elements, the_overlay_passes_an_untouched_frame_on_without_a_copy) {
+  RegisterTessivoPlugin();
+  Harness overlay(kSuperposerElement);
+  auto& filter = *static_cast<Tvx_Superposer*>(FilterOfElement(overlay.element()));
+  gst_harness_set_src_caps_str(overlay.get(), "video/x-raw,format=BGR,width=64,height=48,framerate=25/1");
+  constexpr gsize kSize = 64 * 3 * 48;
+  const auto through = [&](GstClockTime time) {
+    GstBuffer* in = TimedBuffer(kSize, time);
+    const auto out = overlay.Through(in);
+    EXPECT_TRUE(out);
+    return out.get() == in;
+  };
+  EXPECT_TRUE(through(0));
+  filter.RequestGrab();
+  EXPECT_TRUE(through(40 * GST_MSECOND));
+  int full = 0;
+  for (int slot = 0; slot < Tvx_Superposer::kGrabSlots; ++slot) full += filter.SlotFull(slot);
+  EXPECT_EQ(full, 1);
+
+  filter.SetMirror(true);
+  EXPECT_FALSE(through(80 * GST_MSECOND));
+  filter.SetMirror(false);
+
+  TincrustRec record;
+  record.whatIncrust = wiPerso;
+  record.incrust1 = "UNE FOIS";
+  filter.whenincrust(1, 1);  // once, for one second
+  filter.setincrust(record);
+  filter.SetIncrustEnabled(true);
+  int copied = 0;
+  for (int i = 0; i < 60; ++i) copied += !through((3 + i) * 40 * GST_MSECOND);
+  EXPECT_EQ(copied, 23);
+}

@@ -111,6 +111,21 @@ class TTransformFilter : public TFilter {
     return inputSize;
   }
   virtual FilterResult Transform(const TMediaSample& input, TMediaSample& output) = 0;
+  // The output type agreed on, after InputTypeSet: a filter chooses its
+  // per-frame routine here.
+  virtual void OutputTypeSet(const TMediaType& output) { (void)output; }
+  // Asked of each frame before an output buffer is made for it: true when
+  // the frame leaves as it came. It then goes on without a copy, and Pass()
+  // sees it, read-only, in place of Transform(). A filter that writes a
+  // head (LeadingBytes) never passes a frame through.
+  virtual bool PassesThrough(const TMediaSample& input) {
+    (void)input;
+    return false;
+  }
+  virtual FilterResult Pass(const TMediaSample& input) {
+    (void)input;
+    return FilterResult::Deliver;
+  }
   // A byte-stream writer's head: sent once before the first sample, and
   // again over the start of the stream (byte 0) when the stream ends, once
   // its sizes are known. Empty when the filter writes none.

@@ -163,6 +163,7 @@ gboolean SetCaps(GstBaseTransform* transform, GstCaps* incaps, GstCaps* outcaps)
   if (auto* copy = dynamic_cast<TTransformFilter*>(self->filter)) {
     const std::optional<TMediaType> wanted = copy->OutputType(*input);
     if (!wanted) return FALSE;
+    copy->OutputTypeSet(self->outputType);
   }
   return TRUE;
 }
@@ -273,9 +274,34 @@ GstFlowReturn TransformInPlace(GstBaseTransform* transform, GstBuffer* buffer) {
   return Answer(self, result);
 }
 
+// A frame the filter leaves as it came is its own output: no buffer is made
+// and nothing is copied.
+GstFlowReturn PrepareOutput(GstBaseTransform* transform, GstBuffer* input, GstBuffer** output) {
+  auto* self = Self(transform);
+  auto* filter = static_cast<TTransformFilter*>(self->filter);
+  GstMapInfo map;
+  if (gst_buffer_map(input, &map, GST_MAP_READ)) {
+    const bool untouched = filter->PassesThrough(SampleOf(input, map, &self->inputType));
+    gst_buffer_unmap(input, &map);
+    if (untouched) {
+      *output = input;
+      return GST_FLOW_OK;
+    }
+  }
+  auto* parentClass = GST_BASE_TRANSFORM_CLASS(g_type_class_peek(GST_TYPE_BASE_TRANSFORM));
+  return parentClass->prepare_output_buffer(transform, input, output);
+}
+
 GstFlowReturn TransformCopy(GstBaseTransform* transform, GstBuffer* input, GstBuffer* output) {
   auto* self = Self(transform);
   auto* filter = static_cast<TTransformFilter*>(self->filter);
+  if (input == output) {
+    GstMapInfo map;
+    if (!gst_buffer_map(input, &map, GST_MAP_READ)) return GST_FLOW_ERROR;
+    const FilterResult result = filter->Pass(SampleOf(input, map, &self->inputType));
+    gst_buffer_unmap(input, &map);
+    return Answer(self, result);
+  }
   GstMapInfo inMap, outMap;
   if (!gst_buffer_map(input, &inMap, GST_MAP_READ)) return GST_FLOW_ERROR;
   if (!gst_buffer_map(output, &outMap, GST_MAP_WRITE)) {
@@ -382,6 +408,7 @@ void ClassInit(gpointer klass, gpointer data) {
     transformClass->transform_ip = TransformInPlace;
   } else {
     transformClass->transform = TransformCopy;
+    transformClass->prepare_output_buffer = PrepareOutput;
     transformClass->transform_size = TransformSize;
     transformClass->transform_caps = TransformCaps;
   }

@@ -138,6 +138,17 @@ std::size_t TVX_Resizer::OutputSize(const TMediaType& output, std::size_t inputS
   return static_cast<std::size_t>(RowBytes(output.width)) * output.height;
 }
 
+void TVX_Resizer::OutputTypeSet(const TMediaType& output) {
+  negotiated_ = true;
+  scaling_ = output.width != input_.width || output.height != input_.height;
+  if (scaling_ && input_.width > 0 && output.width > 0) scaler_.Prepare(input_.width, output.width);
+}
+
+bool TVX_Resizer::PassesThrough(const TMediaSample& input) {
+  return negotiated_ && !scaling_ && input.type && input.type->width == input_.width &&
+         input.type->height == input_.height;
+}
+
 FilterResult TVX_Resizer::Transform(const TMediaSample& input, TMediaSample& output) {
   const TMediaType* in = input.type;
   const TMediaType* out = output.type;

@@ -25,11 +25,13 @@ OutputSize ResizerOutputSize(int width, int height, int mode, bool demiTaille, i
 // honoured). The column spans are kept between calls.
 class AreaScaler {
  public:
+  // The column spans and the routine for these widths: done once when the
+  // sizes are agreed, else at the first picture.
+  void Prepare(int sourceWidth, int targetWidth);
   void Scale(const std::uint8_t* source, int sourceWidth, int sourceHeight, int sourceStride, std::uint8_t* target,
              int targetWidth, int targetHeight, int targetStride);
 
  private:
-  void Prepare(int sourceWidth, int targetWidth);
   std::vector<int> firstColumn_, lastColumn_;  // per output column, end exclusive
   std::vector<std::uint32_t> rowSums_;
   int preparedSource_ = -1, preparedTarget_ = -1;
@@ -44,6 +46,11 @@ class TVX_Resizer : public TTransformFilter {
   std::optional<TMediaType> OutputType(const TMediaType& input) override;
   std::size_t OutputSize(const TMediaType& output, std::size_t inputSize) const override;
   FilterResult Transform(const TMediaSample& input, TMediaSample& output) override;
+  // The scaler is readied for the agreed sizes; a picture kept at its size
+  // goes on as it came.
+  void InputTypeSet(const TMediaType& input) override { input_ = input; }
+  void OutputTypeSet(const TMediaType& output) override;
+  bool PassesThrough(const TMediaSample& input) override;
 
   void SetResizeMode(int mode) {
     mode_.store(mode, std::memory_order_relaxed);
@@ -59,4 +66,6 @@ class TVX_Resizer : public TTransformFilter {
   std::atomic<bool> configured_{false};
   std::atomic<int> mode_{0};
   AreaScaler scaler_;  // streaming thread only
+  TMediaType input_;     // as agreed
+  bool negotiated_ = false, scaling_ = true;  // scaling: the agreed output size differs from the input's
 };

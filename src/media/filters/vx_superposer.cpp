@@ -135,6 +135,9 @@ void Tvx_Superposer::InputTypeSet(const TMediaType& type) {
   // now; whenincrust reads the rate under the same lock.
   std::lock_guard lock(settingsMutex_);
   type_ = type;
+  stride_ = type.stride > 0 ? type.stride : 3 * type.width;
+  framed_ = type.width > 0 && type.height > 0;
+  planned_.reset();
   UpdateDurationFrames();
 }
 
@@ -374,38 +377,61 @@ void Tvx_Superposer::Grab(const std::uint8_t* picture, int stride, const TMediaS
   if (grabRequested_.exchange(false, std::memory_order_acq_rel)) CopyToSlot(picture, stride);
 }
 
-FilterResult Tvx_Superposer::Transform(const TMediaSample& input, TMediaSample& output) {
-  if (!input.data || !output.data) return FilterResult::Drop;
-  const int stride = type_.stride > 0 ? type_.stride : 3 * type_.width;
-  const bool framed =
-      type_.width > 0 && type_.height > 0 && output.size >= static_cast<std::size_t>(stride) * type_.height;
+Tvx_Superposer::FramePlan Tvx_Superposer::Plan(const TMediaSample& input) {
+  FramePlan plan;
+  const bool sourceUpsideDown = this->sourceUpsideDown.load(std::memory_order_relaxed);
+  const bool framed = framed_ && input.size >= static_cast<std::size_t>(stride_) * type_.height;
   if (!activerSuperposition.load(std::memory_order_relaxed) || !framed) {
-    CopyPicture(input, output, sourceUpsideDown.load(std::memory_order_relaxed) && framed);
-    if (framed) Grab(output.data, stride, input);
-    return FilterResult::Deliver;
+    plan.upsideDown = sourceUpsideDown && framed;
+    return plan;
   }
-  CopyPicture(input, output, flip_.load(std::memory_order_relaxed) != sourceUpsideDown.load(std::memory_order_relaxed));
-  if (mirror_.load(std::memory_order_relaxed)) MirrorHorizontal({output.data, type_.width, type_.height, stride, 3});
-
-  Settings settings;
+  plan.upsideDown = flip_.load(std::memory_order_relaxed) != sourceUpsideDown;
+  plan.mirror = mirror_.load(std::memory_order_relaxed);
   {
     std::lock_guard lock(settingsMutex_);
-    settings = settings_;
+    plan.settings = settings_;
   }
-  const int when = settings.when >= 0 && settings.when <= 3 ? settings.when : 1;
+  const int when = plan.settings.when >= 0 && plan.settings.when <= 3 ? plan.settings.when : 1;
   previousDisplayDate_ = displayDate_;
-  displayDate_ = settings.record.whatIncrust == wiReel ? clock() : 0.0;
-  const DvFrameInfo* frame = nullptr;
+  displayDate_ = plan.settings.record.whatIncrust == wiReel ? clock() : 0.0;
   if (sceneDetector.load(std::memory_order_acquire)) {
     previousTapeDate_ = tapeDate_;
-    frame = MatchDetectorSlot(input.start.value_or(0));
-    tapeDate_ = frame->recordingDate;
-    if (settings.record.whatIncrust == wiDatecode) displayDate_ = tapeDate_;
+    plan.frame = MatchDetectorSlot(input.start.value_or(0));
+    tapeDate_ = plan.frame->recordingDate;
+    if (plan.settings.record.whatIncrust == wiDatecode) displayDate_ = tapeDate_;
   }
-  if (TextDue(settings, when)) {
-    BuildLines(settings, frame);
-    DrawLines(settings, output.data, stride);
+  plan.text = TextDue(plan.settings, when);
+  return plan;
+}
+
+bool Tvx_Superposer::PassesThrough(const TMediaSample& input) {
+  if (!input.data) return false;
+  planned_ = Plan(input);
+  return planned_->untouched();
+}
+
+FilterResult Tvx_Superposer::Pass(const TMediaSample& input) {
+  planned_.reset();
+  if (!input.data) return FilterResult::Drop;
+  if (framed_ && input.size >= static_cast<std::size_t>(stride_) * type_.height) Grab(input.data, stride_, input);
+  return FilterResult::Deliver;
+}
+
+FilterResult Tvx_Superposer::Transform(const TMediaSample& input, TMediaSample& output) {
+  if (!input.data || !output.data) {
+    planned_.reset();
+    return FilterResult::Drop;
   }
-  Grab(output.data, stride, input);
+  const FramePlan plan = planned_ ? *planned_ : Plan(input);
+  planned_.reset();
+  const bool framed = framed_ && output.size >= static_cast<std::size_t>(stride_) * type_.height;
+  CopyPicture(input, output, plan.upsideDown && framed);
+  if (!framed) return FilterResult::Deliver;
+  if (plan.mirror) MirrorHorizontal({output.data, type_.width, type_.height, stride_, 3});
+  if (plan.text) {
+    BuildLines(plan.settings, plan.frame);
+    DrawLines(plan.settings, output.data, stride_);
+  }
+  Grab(output.data, stride_, input);
   return FilterResult::Deliver;
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "media/filters/filtercontract.h"
 #include "settings/incrustrec.h"
@@ -47,6 +48,9 @@ class Tvx_Superposer : public TTransformFilter {
   void InputTypeSet(const TMediaType& type) override;
   void StartStreaming() override;
   FilterResult Transform(const TMediaSample& input, TMediaSample& output) override;
+  // Nothing to turn, mirror or write on the frame: it goes on as it came.
+  bool PassesThrough(const TMediaSample& input) override;
+  FilterResult Pass(const TMediaSample& input) override;
 
   // Settings, from the application thread.
   void setincrust(const TincrustRec& record);
@@ -94,6 +98,15 @@ class Tvx_Superposer : public TTransformFilter {
     bool enabled = false;
     int when = 0;
   };
+  // What is done to one frame, decided once, before its output buffer is
+  // made: the timing rule moves on once per frame.
+  struct FramePlan {
+    bool upsideDown = false, mirror = false, text = false;
+    Settings settings;
+    const DvFrameInfo* frame = nullptr;
+    bool untouched() const { return !upsideDown && !mirror && !text; }
+  };
+  FramePlan Plan(const TMediaSample& input);
   void CopyPicture(const TMediaSample& input, TMediaSample& output, bool upsideDown) const;
   const DvFrameInfo* MatchDetectorSlot(ReferenceTime start);
   bool TextDue(const Settings& settings, int when);
@@ -114,6 +127,9 @@ class Tvx_Superposer : public TTransformFilter {
 
   // Streaming thread.
   TMediaType type_;
+  int stride_ = 0;         // of the pictures, from their type
+  bool framed_ = false;    // the type gives a picture size
+  std::optional<FramePlan> planned_;  // the frame asked about, before its Transform or Pass
   double tapeDate_ = 0, previousTapeDate_ = 0, displayDate_ = 0, previousDisplayDate_ = 0;
   std::atomic<std::int64_t> nextGrabTime_{0};  // reset from the application thread
   std::int64_t lastSecondsShown_ = -1;
