@@ -1,4 +1,5 @@
 #include "app/captureform.h"
+#include "app/camcorderpanel.h"
 
 #include "app/applicationmanager.h"
 #include "app/aproposframe.h"
@@ -87,7 +88,7 @@ FormEnvironment FormEnvironment::ForThisProgram() {
 TCaptureForm::TCaptureForm(FormEnvironment environment, QWidget* parent)
     : QMainWindow(parent), environment_(std::move(environment)) {
   BuildWidgets();
-  BuildCamcorders();
+  camcorders_ = std::make_unique<TCamcorderPanel>(*this, environment_.engine, *sourcesFrame_, DefaultCamcorderRect().size());
   TOrbelinPreferences::ModeChooser chooser = environment_.chooseSaveMode;
   if (!chooser) {
     chooser = [this](const QString& caption) {
@@ -381,8 +382,8 @@ void TCaptureForm::ChargerPrefs1() {
                                      if (parameters_.MuteOn && parameters_.MuteOn->value) Command("taMute")->Execute();
                                      TraceLine("MuteOn passed");
                                    }},
-                                  {"cam1", [this] { LoadCamcorderWindow(1); }},
-                                  {"cam2", [this] { LoadCamcorderWindow(2); }},
+                                  {"cam1", [this] { camcorders_->Load(1, parameters_); }},
+                                  {"cam2", [this] { camcorders_->Load(2, parameters_); }},
                                   {"DossiersFrame",
                                    [this] {
                                      folderNaming_->Start(QDateTime::currentDateTime());
@@ -687,7 +688,7 @@ void TCaptureForm::FormCloseQuery() {
     control_->ArreterCapture();
     AfficherPreview();
   }
-  CloseCamcorderWindows();  // F6, before the sources let their decks go
+  camcorders_->Close();  // F6, before the sources let their decks go
   if (selection_) selection_->ClearSources();  // F4, F5 and F7: video, audio, the graph, the lists
   TraceLine("Exit FormCloseQuery");
 }
@@ -721,7 +722,7 @@ void TCaptureForm::SauverPrefs() {
       parameters_.Framerate->value = rate ? *rate : 18.0;
     }
     folderNaming_->CopyToParameters();
-    SaveCamcorderWindows();
+    camcorders_->Save(parameters_);
     SaveOptions();
     if (parameters_.ValeurIntervallometre)
       parameters_.ValeurIntervallometre->value = extraireFrame_->RxSpinEdit7->value();
@@ -797,6 +798,9 @@ void TCaptureForm::TntFormResize() {
   for (QLabel* panel : statusPanels_) panel->setFixedWidth(std::max(0, layout.statusPanelWidth));
   LayOutVideo();
 }
+
+TcamForm* TCaptureForm::camForm(int number) const { return camcorders_->window(number); }
+TcamForm* TCaptureForm::keyboardTarget() const { return camcorders_->keyboardTarget(); }
 
 QRect TCaptureForm::DefaultCamcorderRect() const {
   const QRect frame = frameGeometry();

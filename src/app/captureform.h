@@ -34,6 +34,7 @@ class TCpuMeter;
 class TExtraireFrame;
 class TListeFrame;
 class TcamForm;
+class TCamcorderPanel;
 class TOBAppliMan;
 class TErreurFrame;
 class TAproposFrame;
@@ -187,8 +188,9 @@ class TCaptureForm : public QMainWindow {
   QRect DefaultCamcorderRect() const;
   // Camcorder window 1 or 2, and the one that takes the keyboard's camera
   // commands.
-  TcamForm* camForm(int number) const { return cams_[number == 2 ? 1 : 0]; }
-  TcamForm* keyboardTarget() const { return keyTarget_; }
+  TcamForm* camForm(int number) const;
+  TcamForm* keyboardTarget() const;
+  TCamcorderPanel& camcorders() { return *camcorders_; }
   TIncrusterFrame* incrusterFrame() const { return incrusterFrame_; }
   QSlider* xslider() const { return xslider_; }
   QSlider* yslider() const { return yslider_; }
@@ -288,7 +290,6 @@ class TCaptureForm : public QMainWindow {
   void EnableCapture();
   void ShowCapturing(bool capturing, const QColor& frame);
   void EnableOutsideCapture(bool enabled);
-  void ShowCamcorderWindows();
   QString SourcesSummary(bool videoCounts, bool audioCounts) const;
   void RepaintStatus();
   void OnStatusTimer();
@@ -321,27 +322,6 @@ class TCaptureForm : public QMainWindow {
   QSize StillAspect() const;
   void ShowStill(const QImage& still);
   void Beep(int which);
-  // The camcorder windows and their transport.
-  void BuildCamcorders();
-  void MakeKeyboardTarget(TcamForm* window);
-  void BindCamcorderWindows();
-  void RefreshCamcorders();
-  void CloseCamcorderWindows();
-  void LoadCamcorderWindow(int number);
-  void SaveCamcorderWindows();
-  void ShowPilot(TavFlux* source, int number);
-  void TogglePilot(const TavFlux* source);
-  void cam_PlayExecute(QObject* sender);
-  void cam_PauseExecute(QObject* sender);
-  void cam_StopExecute(QObject* sender);
-  void cam_AvanceLentExecute(QObject* sender);
-  void cam_ReculeLentExecute(QObject* sender);
-  void cam_AvanceRapideExecute(QObject* sender);
-  void cam_ReculeRapideExecute(QObject* sender);
-  void cam_PlayPauseExecute(QObject* sender);
-  void cam_ToggleExecute(QObject* sender);
-  void acShowVideoPilotDVExecute(QObject* sender);
-  void acShowAudioPilotDVExecute(QObject* sender);
   // The overlay panel, its command, sliders and time shift.
   void BuildIncruster();
   void PlaceSliders();
@@ -467,8 +447,7 @@ class TCaptureForm : public QMainWindow {
   TRaccourcisForm* raccourcis_ = nullptr;
   TKeyDispatch keys_;
   std::function<QAction*(QKeyCombination)> secondKeyList_;
-  TcamForm* cams_[2] = {nullptr, nullptr};
-  TcamForm* keyTarget_ = nullptr;
+  std::unique_ptr<TCamcorderPanel> camcorders_;
   TIncrusterFrame* incrusterFrame_ = nullptr;
   QSlider* xslider_ = nullptr;
   QSlider* yslider_ = nullptr;

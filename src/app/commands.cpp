@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "app/captureform.h"
+#include "app/camcorderpanel.h"
 #include "app/applicationmanager.h"
 #include "app/commandicon.h"
 #include "app/erreurframe.h"
@@ -34,8 +35,15 @@ namespace {
 
 enum class Kind { Plain, Toggle };
 
-using Handler = void (TCaptureForm::*)(QObject* sender);
+// The window's own handlers, or a panel's reached through the window.
+using Handler = std::function<void(TCaptureForm*, QObject* sender)>;
 using Prepare = void (TCaptureForm::*)(TCustomSuperAction& action);
+
+// A camcorder command: to the deck of the window the keyboard goes to.
+template <void (TCamcorderPanel::*command)()>
+void ToCamcorder(TCaptureForm* form, QObject*) {
+  (form->camcorders().*command)();
+}
 
 struct CommandRow {
   const char* name;
@@ -96,21 +104,21 @@ void TCaptureForm::CreateCommands() {
       {"acSourcesFrame", Kind::Plain, texts::kCommandSourcesFrame, nullptr, "F2", "Alt+S", "sf", "sources_frame", nullptr,
        &TCaptureForm::acSourcesFrameExecute, nullptr},
       {"cam_PlayPause", Kind::Toggle, texts::kCommandCamPlayPause, texts::kCommandCamPlayPause, "Ins", "", "x", "play", nullptr,
-       &TCaptureForm::cam_PlayPauseExecute, &TCaptureForm::cam_PlayPauseExecute},
+       ToCamcorder<&TCamcorderPanel::PlayPause>, ToCamcorder<&TCamcorderPanel::PlayPause>},
       {"cam_Stop", Kind::Plain, texts::kCommandCamStop, nullptr, "Ctrl+End", "", "s", "stop", nullptr,
-       &TCaptureForm::cam_StopExecute, nullptr},
+       ToCamcorder<&TCamcorderPanel::Stop>, nullptr},
       {"cam_AvanceLent", Kind::Plain, texts::kCommandCamSlowForward, nullptr, "Ctrl+Right", "", "as", "advance_slow", nullptr,
-       &TCaptureForm::cam_AvanceLentExecute, nullptr},
+       ToCamcorder<&TCamcorderPanel::SlowForward>, nullptr},
       {"cam_AvanceRapide", Kind::Plain, texts::kCommandCamFastForward, nullptr, "Ctrl+Down", "", "ff", "fast_forward", nullptr,
-       &TCaptureForm::cam_AvanceRapideExecute, nullptr},
+       ToCamcorder<&TCamcorderPanel::FastForward>, nullptr},
       {"cam_ReculeLent", Kind::Plain, texts::kCommandCamSlowBackward, nullptr, "Ctrl+Left", "", "bs", "back_slow", nullptr,
-       &TCaptureForm::cam_ReculeLentExecute, nullptr},
+       ToCamcorder<&TCamcorderPanel::SlowBackward>, nullptr},
       {"cam_ReculeRapide", Kind::Plain, texts::kCommandCamFastBackward, nullptr, "Ctrl+Up", "", "bf", "back_fast", nullptr,
-       &TCaptureForm::cam_ReculeRapideExecute, nullptr},
+       ToCamcorder<&TCamcorderPanel::FastBackward>, nullptr},
       {"saCapturerBascule", Kind::Plain, texts::kCommandCapture, nullptr, "Ctrl+Space", "", "c", "capture", nullptr,
        &TCaptureForm::saCapturerBasculeExecute, nullptr},
       {"acShowVideoPilotDV", Kind::Plain, "", nullptr, "", "", "pv", "pilot_video", nullptr,
-       &TCaptureForm::acShowVideoPilotDVExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->camcorders().TogglePilot(true); }, nullptr},
       {"acVertFlip", Kind::Plain, texts::kCommandVertFlip, nullptr, "F4", "", "vf", "vertical_flip", nullptr,
        &TCaptureForm::acVertFlipExecute, nullptr},
       {"acScenolog", Kind::Plain, texts::kCommandScenolog, nullptr, "F8", "", "sc", "scenolog", nullptr,
@@ -126,9 +134,9 @@ void TCaptureForm::CreateCommands() {
       {"acHorzFlip", Kind::Plain, texts::kCommandHorzFlip, nullptr, "Shift+F4", "", "zf", "horizontal_flip", nullptr,
        &TCaptureForm::acHorzFlipExecute, nullptr},
       {"acShowAudioPilotDV", Kind::Plain, "", nullptr, "", "", "pa", "pilot_audio", nullptr,
-       &TCaptureForm::acShowAudioPilotDVExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->camcorders().TogglePilot(false); }, nullptr},
       {"cam_Toggle", Kind::Plain, texts::kCommandCamToggle, nullptr, "Ctrl+Home", "", "ct", "cameras_toggle", nullptr,
-       &TCaptureForm::cam_ToggleExecute, nullptr},
+       ToCamcorder<&TCamcorderPanel::ToggleKeyboardTarget>, nullptr},
       {"saExitFullScreen", Kind::Plain, texts::kCommandExitFullScreen, nullptr, "Esc", "", "ef", "exit_fullscreen", nullptr,
        &TCaptureForm::saExitFullScreenExecute, nullptr},
       {"taraccourcis", Kind::Toggle, texts::kCommandShortcutsShow, texts::kCommandShortcutsHide, "F11", "", "o", "shortcuts", &TCaptureForm::taraccourcisprepare,
@@ -156,9 +164,9 @@ void TCaptureForm::CreateCommands() {
       {"saRatio4x3", Kind::Plain, texts::kCommandRatio4x3, nullptr, "Alt+F5", "", "rs", "ratio_4x3", nullptr,
        &TCaptureForm::saRatio4x3Execute, nullptr},
       {"cam_Play", Kind::Plain, texts::kCommandCamPlay, nullptr, "Ctrl+Ins", "", "cp", "camera_play", nullptr,
-       &TCaptureForm::cam_PlayExecute, nullptr},
+       ToCamcorder<&TCamcorderPanel::Play>, nullptr},
       {"cam_Pause", Kind::Plain, texts::kCommandCamPause, nullptr, "Ctrl+Del", "", "co", "camera_pause", nullptr,
-       &TCaptureForm::cam_PauseExecute, nullptr},
+       ToCamcorder<&TCamcorderPanel::Pause>, nullptr},
       {"saIntervallo", Kind::Plain, texts::kCommandIntervallo, nullptr, "Pause", "", "it", "intervalometer", nullptr,
        &TCaptureForm::saIntervalloExecute, nullptr},
       {"saScript", Kind::Plain, texts::kCommandScript, nullptr, "", "", "", "", &TCaptureForm::saScriptPrepare,
@@ -174,15 +182,15 @@ void TCaptureForm::CreateCommands() {
     TCustomSuperAction* action = nullptr;
     if (row.kind == Kind::Plain) {
       auto* plain = new TSuperAction(actionContext_, this);
-      plain->Onexecute = [this, handler = row.execute](QObject* sender) { (this->*handler)(sender); };
+      plain->Onexecute = [this, handler = row.execute](QObject* sender) { handler(this, sender); };
       plain->setText(QString::fromUtf8(row.caption));
       action = plain;
     } else {
       auto* toggle = new TtoggleAction(actionContext_, this);
       toggle->FalseCaption = QString::fromUtf8(row.caption);
       toggle->TrueCaption = QString::fromUtf8(row.trueCaption);
-      toggle->OnfalseExecute = [this, handler = row.execute](QObject* sender) { (this->*handler)(sender); };
-      toggle->OnTrueExecute = [this, handler = row.trueExecute](QObject* sender) { (this->*handler)(sender); };
+      toggle->OnfalseExecute = [this, handler = row.execute](QObject* sender) { handler(this, sender); };
+      toggle->OnTrueExecute = [this, handler = row.trueExecute](QObject* sender) { handler(this, sender); };
       toggle->SetChecked(false);
       action = toggle;
     }

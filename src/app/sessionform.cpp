@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "app/captureform.h"
+#include "app/camcorderpanel.h"
 #include "app/helpframe.h"
 #include "app/foldernaming.h"
 #include "app/identity.h"
@@ -184,7 +185,7 @@ void TCaptureForm::AfficherPreview() {
   ShowCapturing(false, kPreviewFrame);
   if (TCustomSuperAction* capture = al_.FindByObjectName("saCapturerBascule")) capture->SetChecked(false);
   EnableCapture();
-  ShowCamcorderWindows();
+  camcorders_->Show();
   MajStatusTextes();
 }
 
@@ -299,7 +300,7 @@ QStringList TCaptureForm::statusTexts() const {
 }
 
 void TCaptureForm::OnStatusTimer() {
-  RefreshCamcorders();
+  camcorders_->Refresh();
   if (!control_ || !control_->capturing()) return;
   texteSources_ = TSessionControl::DurationText(control_->DebutCapture().secsTo(QDateTime::currentDateTime()));
   const int format = parameters_.CaptureFormat ? parameters_.CaptureFormat->value : 0;

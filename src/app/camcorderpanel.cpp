@@ -1,0 +1,197 @@
+// The camcorder windows' controller: the windows bound to the sources' decks,
+// the keyboard's target, the pilots, and the stop at exit.
+#include "app/camcorderpanel.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QToolButton>
+
+#include "capture/captureengine.h"
+#include "capture/capturesources.h"
+#include "capture/devicesettings.h"
+#include "control/deckcontrol.h"
+#include "media/filters/vx_scenedetect.h"
+#include "platform/trace.h"
+#include "settings/parametertable.h"
+#include "ui/camform.h"
+#include "ui/sourcesframe.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcStartup)
+
+namespace {
+
+// How long the exit waits for a deck told to stop.
+constexpr std::chrono::milliseconds kStopOnExitWait{1500};
+
+std::shared_ptr<IDeckTransport> DeckOf(const TavFlux* source) {
+  if (!source || !source->Active || !source->HasTransport || !source->Device) return nullptr;
+  IDeviceSettings* settings = source->Device->settings();
+  return settings ? settings->Transport() : nullptr;
+}
+
+// A deck that only moves to the other window keeps running.
+void Unbind(TcamForm& window, bool deckLetGo) {
+  TTransportBar& bar = window.nav->bar();
+  if (!bar.hasTransport()) return;
+  if (deckLetGo && window.cbStopQuittant->isChecked()) bar.Stop();
+  bar.Bind(nullptr);
+  window.hide();
+}
+
+}  // namespace
+
+TCamcorderPanel::TCamcorderPanel(QWidget& owner, TCaptureEngine* engine, TSourcesFrame& sources, QSize windowSize)
+    : engine_(engine), sources_(sources) {
+  for (int number = 1; number <= 2; ++number) {
+    auto* window = new TcamForm(number, &owner);
+    window->resize(windowSize);
+    window->image1->hide();
+    windows_[number - 1] = window;
+  }
+  MakeKeyboardTarget(windows_[0]);
+  QObject::connect(sources_.sbVideoPilotVCR, &QToolButton::clicked, &owner, [this] { TogglePilot(true); });
+  QObject::connect(sources_.sbAudioPilotVCR, &QToolButton::clicked, &owner, [this] { TogglePilot(false); });
+}
+
+void TCamcorderPanel::MakeKeyboardTarget(TcamForm* window) {
+  if (!window || window == keyTarget_) return;
+  if (keyTarget_) keyTarget_->image1->hide();
+  window->image1->show();
+  keyTarget_ = window;
+}
+
+// Window 1 follows the video source's tape, window 2 the audio source's,
+// unless that is the same device: both sources then share window 1. A
+// window whose tape went away is stopped when asked to, unbound and hidden;
+// the keyboard then goes to the other window.
+void TCamcorderPanel::Bind() {
+  if (!engine_) return;
+  const TCaptureContext& context = engine_->context;
+  TavFlux* video = context.CurrentVideoSource;
+  TavFlux* audio = context.CurrentAudioSource;
+  const bool shared = video && audio && video->Device == audio->Device;
+  const std::shared_ptr<IDeckTransport> wanted[2] = {DeckOf(video), shared ? nullptr : DeckOf(audio)};
+  TavFlux* followed[2] = {video, audio};
+  for (int i = 0; i < 2; ++i) {
+    TcamForm& window = *windows_[i];
+    TTransportBar& bar = window.nav->bar();
+    if (bar.deck() != wanted[i]) {
+      Unbind(window, bar.deck() != wanted[0] && bar.deck() != wanted[1]);
+      if (wanted[i]) {
+        bar.Bind(wanted[i]);
+        window.setWindowTitle(followed[i]->Device->Name);
+      }
+    }
+    if (wanted[i]) followed[i]->TransportWindow = i + 1;
+  }
+  if (shared && DeckOf(audio)) audio->TransportWindow = 1;
+  TcamForm* other = keyTarget_ == windows_[0] ? windows_[1] : windows_[0];
+  if (!keyTarget_->nav->bar().hasTransport() && other->nav->bar().hasTransport()) MakeKeyboardTarget(other);
+}
+
+// Each pilot button is there for a deck; its window shows as the user left
+// it. A camera that is not a deck has its window hidden.
+void TCamcorderPanel::ShowPilot(TavFlux* source, int number) {
+  QToolButton* pilot = number == 1 ? sources_.sbVideoPilotVCR : sources_.sbAudioPilotVCR;
+  const bool transport = source && source->HasTransport && source->TransportWindow;
+  const bool offered = transport && source->IsVcr;
+  pilot->setVisible(offered);
+  if (!transport) return;
+  TcamForm* window = this->window(source->TransportWindow);
+  window->setVisible(offered && window->rememberedVisible);
+}
+
+void TCamcorderPanel::Show() {
+  if (!engine_) return;
+  Bind();
+  const TCaptureContext& context = engine_->context;
+  ShowPilot(context.CurrentVideoSource, 1);
+  ShowPilot(context.CurrentAudioSource, 2);
+  for (TcamForm* window : windows_)
+    if (!window->nav->bar().hasTransport()) window->hide();
+}
+
+// The status timer's turn: the video source's window, then the audio
+// source's when it has one of its own.
+void TCamcorderPanel::Refresh() {
+  if (!engine_) return;
+  Bind();
+  const TCaptureContext& context = engine_->context;
+  const TavFlux* video = context.CurrentVideoSource;
+  const TavFlux* audio = context.CurrentAudioSource;
+  const auto refresh = [this](const TavFlux* source) {
+    if (!source || !source->HasTransport || !source->TransportWindow) return;
+    const Tvx_SceneDetect* detector = source->SceneDetector;
+    const double date = detector && detector->currentHasDate() ? detector->currentRecordingDate() : 0.0;
+    window(source->TransportWindow)->Refresh(date);
+  };
+  refresh(video);
+  if (audio && (!video || audio->TransportWindow != video->TransportWindow)) refresh(audio);
+}
+
+// At exit: the decks whose window asks for it are stopped, each waited for
+// a moment at most.
+void TCamcorderPanel::Close() {
+  for (TcamForm* window : windows_) {
+    if (!window) continue;
+    TTransportBar& bar = window->nav->bar();
+    if (bar.hasTransport() && window->cbStopQuittant->isChecked() && !bar.StopAndWait(kStopOnExitWait))
+      qCWarning(lcStartup) << "camcorder" << window->number() << "did not confirm its stop";
+    bar.Bind(nullptr);
+    window->hide();
+  }
+}
+
+// "Stop en quittant" and whether the window is wanted, from the parameters
+// of window 1 (the video source's) or 2 (the audio source's).
+void TCamcorderPanel::Load(int number, const TParameters& parameters) {
+  TcamForm* window = this->window(number);
+  const bool first = number == 1;
+  if (const TBooleanParameter* stop = first ? parameters.StopperCameraDV1EnQuittant : parameters.StopperCameraDV2EnQuittant)
+    window->cbStopQuittant->setChecked(stop->value);
+  if (const TBooleanParameter* show = first ? parameters.ShowVideoPilotDV : parameters.ShowAudioPilotDV)
+    window->rememberedVisible = show->value;
+  trace::TraceLine(QStringLiteral("cam%1 passed").arg(number));
+}
+
+void TCamcorderPanel::Save(TParameters& parameters) const {
+  for (TcamForm* window : windows_) {
+    const bool first = window->number() == 1;
+    if (TBooleanParameter* stop = first ? parameters.StopperCameraDV1EnQuittant : parameters.StopperCameraDV2EnQuittant)
+      stop->value = window->cbStopQuittant->isChecked();
+    if (TBooleanParameter* show = first ? parameters.ShowVideoPilotDV : parameters.ShowAudioPilotDV)
+      show->value = window->rememberedVisible;
+  }
+}
+
+// --- Commands ---------------------------------------------------------------------------
+
+void TCamcorderPanel::Play() { keyTarget_->nav->bar().Play(); }
+void TCamcorderPanel::Pause() { keyTarget_->nav->bar().Pause(); }
+void TCamcorderPanel::Stop() { keyTarget_->nav->bar().Stop(); }
+void TCamcorderPanel::SlowForward() { keyTarget_->nav->bar().SlowForward(); }
+void TCamcorderPanel::SlowBackward() { keyTarget_->nav->bar().SlowBackward(); }
+void TCamcorderPanel::FastForward() { keyTarget_->nav->bar().FastForward(); }
+void TCamcorderPanel::FastBackward() { keyTarget_->nav->bar().FastBackward(); }
+void TCamcorderPanel::PlayPause() { keyTarget_->nav->bar().PlayPause(); }
+
+void TCamcorderPanel::ToggleKeyboardTarget() {
+  TcamForm* other = keyTarget_ == windows_[0] ? windows_[1] : windows_[0];
+  if (other->isVisible()) MakeKeyboardTarget(other);
+}
+
+// The pilot's window shown or hidden, as the user wants it from now on;
+// only for a deck.
+void TCamcorderPanel::TogglePilotOf(const TavFlux* source) {
+  if (!source || !source->HasTransport || !source->IsVcr || !source->TransportWindow) return;
+  TcamForm* window = this->window(source->TransportWindow);
+  window->rememberedVisible = !window->isVisible();
+  window->setVisible(window->rememberedVisible);
+}
+
+void TCamcorderPanel::TogglePilot(bool video) {
+  if (!engine_) return;
+  if (video) TogglePilotOf(engine_->context.CurrentVideoSource);
+  else TogglePilotOf(engine_->context.CurrentAudioSource);
+}
