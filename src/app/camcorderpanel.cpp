@@ -167,14 +167,7 @@ void TCamcorderPanel::Save(TParameters& parameters) const {
 
 // --- Commands ---------------------------------------------------------------------------
 
-void TCamcorderPanel::Play() { keyTarget_->nav->bar().Play(); }
-void TCamcorderPanel::Pause() { keyTarget_->nav->bar().Pause(); }
-void TCamcorderPanel::Stop() { keyTarget_->nav->bar().Stop(); }
-void TCamcorderPanel::SlowForward() { keyTarget_->nav->bar().SlowForward(); }
-void TCamcorderPanel::SlowBackward() { keyTarget_->nav->bar().SlowBackward(); }
-void TCamcorderPanel::FastForward() { keyTarget_->nav->bar().FastForward(); }
-void TCamcorderPanel::FastBackward() { keyTarget_->nav->bar().FastBackward(); }
-void TCamcorderPanel::PlayPause() { keyTarget_->nav->bar().PlayPause(); }
+TTransportBar& TCamcorderPanel::keyboardDeck() const { return keyTarget_->nav->bar(); }
 
 void TCamcorderPanel::ToggleKeyboardTarget() {
   TcamForm* other = keyTarget_ == windows_[0] ? windows_[1] : windows_[0];

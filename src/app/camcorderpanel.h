@@ -12,6 +12,7 @@ class TavFlux;
 class TcamForm;
 class TCaptureEngine;
 class TSourcesFrame;
+class TTransportBar;
 struct TParameters;
 
 class TCamcorderPanel {
@@ -37,15 +38,8 @@ class TCamcorderPanel {
   void Load(int number, const TParameters& parameters);
   void Save(TParameters& parameters) const;
 
-  // The keyboard's camera commands, to the target window's deck.
-  void Play();
-  void Pause();
-  void Stop();
-  void SlowForward();
-  void SlowBackward();
-  void FastForward();
-  void FastBackward();
-  void PlayPause();
+  // The deck the keyboard's camera commands go to: the target window's.
+  TTransportBar& keyboardDeck() const;
   // The keyboard goes to the other window when it shows.
   void ToggleKeyboardTarget();
   // The video (or audio) source's pilot window shown or hidden, as the user

@@ -18,6 +18,7 @@
 
 #include "app/captureform.h"
 #include "app/camcorderpanel.h"
+#include "control/deckcontrol.h"
 #include "app/applicationmanager.h"
 #include "app/commandicon.h"
 #include "app/erreurframe.h"
@@ -40,9 +41,9 @@ using Handler = std::function<void(TCaptureForm*, QObject* sender)>;
 using Prepare = void (TCaptureForm::*)(TCustomSuperAction& action);
 
 // A camcorder command: to the deck of the window the keyboard goes to.
-template <void (TCamcorderPanel::*command)()>
-void ToCamcorder(TCaptureForm* form, QObject*) {
-  (form->camcorders().*command)();
+template <void (TTransportBar::*command)()>
+void ToKeyboardDeck(TCaptureForm* form, QObject*) {
+  (form->camcorders().keyboardDeck().*command)();
 }
 
 struct CommandRow {
@@ -104,17 +105,17 @@ void TCaptureForm::CreateCommands() {
       {"acSourcesFrame", Kind::Plain, texts::kCommandSourcesFrame, nullptr, "F2", "Alt+S", "sf", "sources_frame", nullptr,
        &TCaptureForm::acSourcesFrameExecute, nullptr},
       {"cam_PlayPause", Kind::Toggle, texts::kCommandCamPlayPause, texts::kCommandCamPlayPause, "Ins", "", "x", "play", nullptr,
-       ToCamcorder<&TCamcorderPanel::PlayPause>, ToCamcorder<&TCamcorderPanel::PlayPause>},
+       ToKeyboardDeck<&TTransportBar::PlayPause>, ToKeyboardDeck<&TTransportBar::PlayPause>},
       {"cam_Stop", Kind::Plain, texts::kCommandCamStop, nullptr, "Ctrl+End", "", "s", "stop", nullptr,
-       ToCamcorder<&TCamcorderPanel::Stop>, nullptr},
+       ToKeyboardDeck<&TTransportBar::Stop>, nullptr},
       {"cam_AvanceLent", Kind::Plain, texts::kCommandCamSlowForward, nullptr, "Ctrl+Right", "", "as", "advance_slow", nullptr,
-       ToCamcorder<&TCamcorderPanel::SlowForward>, nullptr},
+       ToKeyboardDeck<&TTransportBar::SlowForward>, nullptr},
       {"cam_AvanceRapide", Kind::Plain, texts::kCommandCamFastForward, nullptr, "Ctrl+Down", "", "ff", "fast_forward", nullptr,
-       ToCamcorder<&TCamcorderPanel::FastForward>, nullptr},
+       ToKeyboardDeck<&TTransportBar::FastForward>, nullptr},
       {"cam_ReculeLent", Kind::Plain, texts::kCommandCamSlowBackward, nullptr, "Ctrl+Left", "", "bs", "back_slow", nullptr,
-       ToCamcorder<&TCamcorderPanel::SlowBackward>, nullptr},
+       ToKeyboardDeck<&TTransportBar::SlowBackward>, nullptr},
       {"cam_ReculeRapide", Kind::Plain, texts::kCommandCamFastBackward, nullptr, "Ctrl+Up", "", "bf", "back_fast", nullptr,
-       ToCamcorder<&TCamcorderPanel::FastBackward>, nullptr},
+       ToKeyboardDeck<&TTransportBar::FastBackward>, nullptr},
       {"saCapturerBascule", Kind::Plain, texts::kCommandCapture, nullptr, "Ctrl+Space", "", "c", "capture", nullptr,
        &TCaptureForm::saCapturerBasculeExecute, nullptr},
       {"acShowVideoPilotDV", Kind::Plain, "", nullptr, "", "", "pv", "pilot_video", nullptr,
@@ -136,7 +137,7 @@ void TCaptureForm::CreateCommands() {
       {"acShowAudioPilotDV", Kind::Plain, "", nullptr, "", "", "pa", "pilot_audio", nullptr,
        [](TCaptureForm* form, QObject*) { form->camcorders().TogglePilot(false); }, nullptr},
       {"cam_Toggle", Kind::Plain, texts::kCommandCamToggle, nullptr, "Ctrl+Home", "", "ct", "cameras_toggle", nullptr,
-       ToCamcorder<&TCamcorderPanel::ToggleKeyboardTarget>, nullptr},
+       [](TCaptureForm* form, QObject*) { form->camcorders().ToggleKeyboardTarget(); }, nullptr},
       {"saExitFullScreen", Kind::Plain, texts::kCommandExitFullScreen, nullptr, "Esc", "", "ef", "exit_fullscreen", nullptr,
        &TCaptureForm::saExitFullScreenExecute, nullptr},
       {"taraccourcis", Kind::Toggle, texts::kCommandShortcutsShow, texts::kCommandShortcutsHide, "F11", "", "o", "shortcuts", &TCaptureForm::taraccourcisprepare,
@@ -164,9 +165,9 @@ void TCaptureForm::CreateCommands() {
       {"saRatio4x3", Kind::Plain, texts::kCommandRatio4x3, nullptr, "Alt+F5", "", "rs", "ratio_4x3", nullptr,
        &TCaptureForm::saRatio4x3Execute, nullptr},
       {"cam_Play", Kind::Plain, texts::kCommandCamPlay, nullptr, "Ctrl+Ins", "", "cp", "camera_play", nullptr,
-       ToCamcorder<&TCamcorderPanel::Play>, nullptr},
+       ToKeyboardDeck<&TTransportBar::Play>, nullptr},
       {"cam_Pause", Kind::Plain, texts::kCommandCamPause, nullptr, "Ctrl+Del", "", "co", "camera_pause", nullptr,
-       ToCamcorder<&TCamcorderPanel::Pause>, nullptr},
+       ToKeyboardDeck<&TTransportBar::Pause>, nullptr},
       {"saIntervallo", Kind::Plain, texts::kCommandIntervallo, nullptr, "Pause", "", "it", "intervalometer", nullptr,
        &TCaptureForm::saIntervalloExecute, nullptr},
       {"saScript", Kind::Plain, texts::kCommandScript, nullptr, "", "", "", "", &TCaptureForm::saScriptPrepare,
