@@ -1,5 +1,6 @@
 #include "app/captureform.h"
 #include "app/camcorderpanel.h"
+#include "app/sessionlistpanel.h"
 
 #include "app/applicationmanager.h"
 #include "app/aproposframe.h"
@@ -105,7 +106,13 @@ TCaptureForm::TCaptureForm(FormEnvironment environment, QWidget* parent)
   BuildSessionControl();
   BuildSchedule();
   BuildGrab();
-  BuildListe();
+  sessionList_ = std::make_unique<TSessionListPanel>(
+      *this, *listeFrame_, *sourcesFrame_, parameters_, desktop_,
+      TSessionListPanel::Links{[this](const char* command) {
+                                 if (TCustomSuperAction* action = al_.FindByObjectName(command)) action->Execute();
+                               },
+                               [this](const QString& text) { ShowProblem(text); },
+                               [this]() -> const TFolderNaming* { return folderNaming_.get(); }});
   BuildIncruster();
   BuildOptions();
   BuildDisplay();
@@ -205,7 +212,7 @@ void TCaptureForm::BuildSourceSelection() {
     else
       showPanel(panel);
   };
-  folderHooks.openFolder = [this](const QString& folder) { OpenDocument(folder); };
+  folderHooks.openFolder = [this](const QString& folder) { desktop_.OpenDocument(folder); };
   folderHooks.videoGauge = [this](std::int64_t totalMB) { listeFrame_->tgVideo->SetMaximum(totalMB); };
   folderHooks.imageGauge = [this](std::int64_t totalMB, std::int64_t usedMB) {
     listeFrame_->tgImage->SetMaximum(totalMB);
@@ -217,7 +224,7 @@ void TCaptureForm::BuildSourceSelection() {
   };
   folderHooks.MajStatusTextes = [this] { MajStatusTextes(); };
   folderHooks.tell = [this](const QString& text) { ShowProblem(text); };
-  folderHooks.inform = [this](const QString& text) { ShowInformation(text); };
+  folderHooks.inform = [this](const QString& text) { desktop_.ShowInformation(text); };
   folderNaming_ = std::make_unique<TFolderNaming>(*dossiersFrame_, *sourcesFrame_, parameters_, folderHooks);
   if (!preview_) return;
   TSelectionHooks hooks;
@@ -797,6 +804,14 @@ void TCaptureForm::TntFormResize() {
   sidePanels_->setGeometry(layout.sidePanels);
   for (QLabel* panel : statusPanels_) panel->setFixedWidth(std::max(0, layout.statusPanelWidth));
   LayOutVideo();
+}
+
+void TCaptureForm::RefreshGauges() { sessionList_->RefreshGauges(); }
+
+void TCaptureForm::saListeFrameExecute(QObject*) {
+  RefreshGauges();
+  ShowPanel(pnCapturedFiles);
+  listeFrame_->RefreshCount();
 }
 
 TcamForm* TCaptureForm::camForm(int number) const { return camcorders_->window(number); }

@@ -16,6 +16,7 @@
 #include "actions/commandengine.h"
 #include "actions/keys.h"
 #include "actions/superaction.h"
+#include "app/desktop.h"
 #include "control/displayrules.h"
 #include "media/formats/compressorentry.h"
 #include "settings/orbelinpreferences.h"
@@ -35,6 +36,7 @@ class TExtraireFrame;
 class TListeFrame;
 class TcamForm;
 class TCamcorderPanel;
+class TSessionListPanel;
 class TOBAppliMan;
 class TErreurFrame;
 class TAproposFrame;
@@ -191,6 +193,7 @@ class TCaptureForm : public QMainWindow {
   TcamForm* camForm(int number) const;
   TcamForm* keyboardTarget() const;
   TCamcorderPanel& camcorders() { return *camcorders_; }
+  TSessionListPanel& sessionList() { return *sessionList_; }
   TIncrusterFrame* incrusterFrame() const { return incrusterFrame_; }
   QSlider* xslider() const { return xslider_; }
   QSlider* yslider() const { return yslider_; }
@@ -294,8 +297,6 @@ class TCaptureForm : public QMainWindow {
   void RepaintStatus();
   void OnStatusTimer();
   void leFramerateExit();
-  TAnswer Ask(const QString& text, bool withAll);
-  void Inform(const QString& text);
   void SetFrameColour(const QColor& colour);
   // The schedule.
   void BuildSchedule();
@@ -399,23 +400,11 @@ class TCaptureForm : public QMainWindow {
   void BuildHelp();
   void acAproposExecute(QObject* sender);
   // The session list, its gauges and the companion program.
-  void BuildListe();
   void saListeFrameExecute(QObject* sender);
-  void acScenologExecute(QObject* sender);
-  void acOuvrirDossierVideosExecute(QObject* sender);
-  void RefreshCpu();
-  void RefreshFreeSpace();
-  void ListInfos();
-  void ListVerify();
-  void ListParentFolder();
-  void ListOpen();
-  void ListScenolog();
-  void ShowInformation(const QString& text);
-  bool StartProgram(const QString& program, const QStringList& arguments);
-  void RevealFile(const QString& path);
-  bool OpenDocument(const QString& path);
 
   FormEnvironment environment_;
+  TDesktop desktop_{*this, environment_};
+  std::unique_ptr<TSessionListPanel> sessionList_;
   std::unique_ptr<TOrbelinPreferences> preferences_;
   std::unique_ptr<TparameterList> parameterList_;
   TParameters parameters_;
@@ -438,7 +427,6 @@ class TCaptureForm : public QMainWindow {
   TExtraireFrame* extraireFrame_ = nullptr;
   TListeFrame* listeFrame_ = nullptr;
   std::unique_ptr<TStillGrabber> grabber_;
-  std::unique_ptr<TCpuMeter> cpuMeter_;
   QImage previewStill_;  // the last still, waiting to be drawn
   bool previewPending_ = false;
   bool streamIsWide_ = false;  // the DV picture is 16:9, as its packs say

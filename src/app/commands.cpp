@@ -18,6 +18,7 @@
 
 #include "app/captureform.h"
 #include "app/camcorderpanel.h"
+#include "app/sessionlistpanel.h"
 #include "control/deckcontrol.h"
 #include "app/applicationmanager.h"
 #include "app/commandicon.h"
@@ -123,9 +124,9 @@ void TCaptureForm::CreateCommands() {
       {"acVertFlip", Kind::Plain, texts::kCommandVertFlip, nullptr, "F4", "", "vf", "vertical_flip", nullptr,
        &TCaptureForm::acVertFlipExecute, nullptr},
       {"acScenolog", Kind::Plain, texts::kCommandScenolog, nullptr, "F8", "", "sc", "scenolog", nullptr,
-       &TCaptureForm::acScenologExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->sessionList().StartCompanion(); }, nullptr},
       {"acOuvrirDossierVideos", Kind::Plain, texts::kCommandOpenVideos, nullptr, "Alt+V", "", "v", "open_folder", nullptr,
-       &TCaptureForm::acOuvrirDossierVideosExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->sessionList().OpenVideoFolder(); }, nullptr},
       {"acIncVolume", Kind::Plain, texts::kCommandIncVolume, nullptr, "Num++", "", "iv", "inc_volume", nullptr,
        &TCaptureForm::acIncVolumeExecute, nullptr},
       {"acDecVolume", Kind::Plain, texts::kCommandDecVolume, nullptr, "Num+-", "", "dv", "dec_volume", nullptr,

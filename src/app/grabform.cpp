@@ -66,8 +66,8 @@ void TCaptureForm::BuildGrab() {
   hooks.quality = [this] { return optionsFrame_->tbQualite->value(); };
   hooks.confirmImage = [this] { return parameters_.ConfirmerImage && parameters_.ConfirmerImage->value; };
   hooks.clearConfirmImage = [this] { ClearConfirmation(true); };
-  hooks.ask = [this](const QString& text, bool withAll) { return Ask(text, withAll); };
-  hooks.tell = [this](const QString& text) { Inform(text); };
+  hooks.ask = [this](const QString& text, bool withAll) { return desktop_.Ask(text, withAll); };
+  hooks.tell = [this](const QString& text) { desktop_.Inform(text); };
   hooks.toTrash = [](const QString& file) { return shell::DeleteToRecycleBin(file); };
   hooks.panelTexts = [this] {
     return QStringList{sourcesFrame_->cboxvideo->currentText(), sourcesFrame_->cboxAudio->currentText(),

@@ -315,7 +315,7 @@ void TCaptureForm::EditEncoder(bool mp3) {
 void TCaptureForm::ShowCompressorVersion() {
   const int index = optionsFrame_->cbDivx->currentIndex();
   if (index < 0 || index >= int(compressors_.size())) return;
-  if (const QString about = CompressorVersion(compressors_[index].factory); !about.isEmpty()) ShowInformation(about);
+  if (const QString about = CompressorVersion(compressors_[index].factory); !about.isEmpty()) desktop_.ShowInformation(about);
 }
 
 // --- Windows Media profiles ---------------------------------------------------------

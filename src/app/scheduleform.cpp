@@ -80,35 +80,27 @@ void TCaptureForm::acProgrammerFrameExecute(QObject*) {
   ShowPanel(pnSchedule);
 }
 
-void TCaptureForm::Inform(const QString& text) {
-  if (environment_.ask) {
-    environment_.ask(text, false);
-    return;
-  }
-  QMessageBox::critical(this, identity::kProductName, text);
-}
-
 bool TCaptureForm::Programmer() {
   const QString name = folderNaming_->NomVideo();
   const bool confirm = parameters_.ConfirmerVideo && parameters_.ConfirmerVideo->value;
-  if (confirm && QFileInfo::exists(name) && Ask(Text(texts::kScheduleOverwrite).arg(name), false) != TAnswer::Yes)
+  if (confirm && QFileInfo::exists(name) && desktop_.Ask(Text(texts::kScheduleOverwrite).arg(name), false) != TAnswer::Yes)
     return false;
   const QString folder = QFileInfo(name).path();
   if (confirm && !QDir(folder).exists() &&
-      Ask(Text(texts::kCaptureCreateFolder).arg(folder), false) != TAnswer::Yes)
+      desktop_.Ask(Text(texts::kCaptureCreateFolder).arg(folder), false) != TAnswer::Yes)
     return false;
   QDir().mkpath(folder);
   const QDateTime start = programmerFrame_->Start(), end = programmerFrame_->End();
   scheduledEnd_ = end;
   switch (TScheduleCheck::Of(start, end, schedule_->Now())) {
     case TScheduleCheck::Verdict::EndPassed:
-      Inform(Text(texts::kScheduleEndPassed));
+      desktop_.Inform(Text(texts::kScheduleEndPassed));
       return false;
     case TScheduleCheck::Verdict::EndNotAfterStart:
-      Inform(Text(texts::kScheduleEndBeforeStart));
+      desktop_.Inform(Text(texts::kScheduleEndBeforeStart));
       return false;
     case TScheduleCheck::Verdict::StartPassed:
-      if (Ask(Text(texts::kScheduleStartPassed), false) == TAnswer::Yes) {
+      if (desktop_.Ask(Text(texts::kScheduleStartPassed), false) == TAnswer::Yes) {
         control_->EtatSession = esProgramme;
         lancerEnregistrement();
       }

@@ -86,7 +86,7 @@ void TCaptureForm::BuildSessionControl() {
     if (parameters_.Notifier) parameters_.Notifier->value = on;
     if (selection_) selection_->SetDeviceLostHandler(!on);
   };
-  hooks.ask = [this](const QString& text, bool withAll) { return Ask(text, withAll); };
+  hooks.ask = [this](const QString& text, bool withAll) { return desktop_.Ask(text, withAll); };
   hooks.tell = [this](const QString& text) { ShowProblem(text); };
   hooks.appliquerVolume = [this] { AppliquerVolume(); };
   hooks.modeImageImage = [this](bool on) {
@@ -118,15 +118,6 @@ void TCaptureForm::BuildSessionControl() {
   connect(statusTimer_, &QTimer::timeout, this, &TCaptureForm::OnStatusTimer);
   statusTimer_->start();
   connect(sourcesFrame_->leFramerate, &QLineEdit::editingFinished, this, &TCaptureForm::leFramerateExit);
-}
-
-TAnswer TCaptureForm::Ask(const QString& text, bool withAll) {
-  if (environment_.ask) return environment_.ask(text, withAll);
-  QMessageBox box(QMessageBox::Warning, identity::kProductName, text, QMessageBox::Yes | QMessageBox::No, this);
-  QPushButton* all = withAll ? box.addButton(Text(texts::kAnswerAll), QMessageBox::AcceptRole) : nullptr;
-  const int answer = box.exec();
-  if (all && box.clickedButton() == all) return TAnswer::All;
-  return answer == QMessageBox::Yes ? TAnswer::Yes : TAnswer::No;
 }
 
 // --- Commands -------------------------------------------------------------------------

@@ -35,12 +35,12 @@ void TCaptureForm::BuildHelp() {
     raccourcis_->activateWindow();
   };
   help.toggleShortcuts = [this] { Command("taraccourcis")->Execute(); };
-  help.openAddress = [this](const QByteArray& address) { OpenDocument(QUrl::fromEncoded(address).toString()); };
+  help.openAddress = [this](const QByteArray& address) { desktop_.OpenDocument(QUrl::fromEncoded(address).toString()); };
   help.confirm = [this](const QString& text) {
     if (environment_.ask) return environment_.ask(text, false) == TAnswer::Yes;
     return QMessageBox::question(this, identity::kProductName, text) == QMessageBox::Yes;
   };
-  help.inform = [this](const QString& text) { ShowInformation(text); };
+  help.inform = [this](const QString& text) { desktop_.ShowInformation(text); };
   // A changed tick takes effect at once: the sources are listed again. The
   // list is disabled while a capture runs, as the refresh button is, since
   // listing the sources again would take the recording's source away.
