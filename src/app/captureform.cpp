@@ -1,6 +1,7 @@
 #include "app/captureform.h"
 #include "app/camcorderpanel.h"
 #include "app/sessionlistpanel.h"
+#include "app/overlaypanel.h"
 
 #include "app/applicationmanager.h"
 #include "app/aproposframe.h"
@@ -48,7 +49,6 @@
 #include "settings/conversions.h"
 #include "texts.h"
 #include "control/schedule.h"
-#include "media/filters/vx_superposer.h"
 #include "ui/dossiersframe.h"
 #include "ui/programmerframe.h"
 #include "ui/extraireframe.h"
@@ -113,7 +113,11 @@ TCaptureForm::TCaptureForm(FormEnvironment environment, QWidget* parent)
                                },
                                [this](const QString& text) { ShowProblem(text); },
                                [this]() -> const TFolderNaming* { return folderNaming_.get(); }});
-  BuildIncruster();
+  overlay_ = std::make_unique<TOverlayPanel>(
+      *videoArea_, *incrusterFrame_, parameters_, TPictureEffects(environment_.engine),
+      TOverlayPanel::Links{[this](const char* name) { return al_.FindByObjectName(name); },
+                           [this] { MajStatusTextes(); }, [this] { return sourcesActivated_; },
+                           [this] { return VideoProcessingAvailable(); }, environment_.now});
   BuildOptions();
   BuildDisplay();
   BuildHelp();
@@ -261,8 +265,8 @@ void TCaptureForm::BuildSourceSelection() {
     streamIsWide_ = false;
     // Without a picture, the sound alone can still pause.
     if (!present) Command("taFreezeCapture")->setEnabled(true);
-    ShowOverlayControls(present);
-    ApplyIncrust();
+    overlay_->ShowControls(present);
+    overlay_->Apply();
     EnableCapture();
   };
   const auto audio = [this](bool present) {
@@ -405,23 +409,17 @@ void TCaptureForm::ChargerPrefs1() {
                                    }},
                                   {"SetIncrust",
                                    [this] {
-                                     LoadIncruster();
+                                     overlay_->Load();
                                      TraceLine("SetIncrust passed");
                                    }},
                                   {"Superposer.setincrust",
                                    [this] {
-                                     if (Tvx_Superposer* overlay = Overlay(); overlay && parameters_.IncrustRec)
-                                       overlay->setincrust(parameters_.IncrustRec->value);
+                                     overlay_->SendStored();
                                      TraceLine("Superposer.setincrust passed");
                                    }},
                                   {"Superposer.whenincrust",
                                    [this] {
-                                     if (!parameters_.WhenIncrust || !parameters_.DureeIncruster) return;
-                                     incrusterFrame_->LoadTiming(parameters_.WhenIncrust->value,
-                                                                 parameters_.DureeIncruster->value);
-                                     if (Tvx_Superposer* overlay = Overlay())
-                                       overlay->whenincrust(parameters_.WhenIncrust->value,
-                                                            parameters_.DureeIncruster->value);
+                                     overlay_->SendStoredTiming();
                                      TraceLine("Superposer.whenincrust passed");
                                    }},
                                   {"Optionsframe",
@@ -813,6 +811,11 @@ void TCaptureForm::saListeFrameExecute(QObject*) {
   ShowPanel(pnCapturedFiles);
   listeFrame_->RefreshCount();
 }
+
+QSlider* TCaptureForm::xslider() const { return overlay_->xslider(); }
+QSlider* TCaptureForm::yslider() const { return overlay_->yslider(); }
+bool TCaptureForm::overlayActive() const { return overlay_->active(); }
+void TCaptureForm::ActiverSuperpositionChanged(bool allowed) { overlay_->SetEffectsAllowed(allowed); }
 
 TcamForm* TCaptureForm::camForm(int number) const { return camcorders_->window(number); }
 TcamForm* TCaptureForm::keyboardTarget() const { return camcorders_->keyboardTarget(); }

@@ -37,6 +37,7 @@ class TListeFrame;
 class TcamForm;
 class TCamcorderPanel;
 class TSessionListPanel;
+class TOverlayPanel;
 class TOBAppliMan;
 class TErreurFrame;
 class TAproposFrame;
@@ -50,7 +51,6 @@ class QMenu;
 class QSettings;
 class QSlider;
 class QToolButton;
-class Tvx_Superposer;
 class TavFlux;
 namespace graph {
 struct GraphEvent;
@@ -195,10 +195,10 @@ class TCaptureForm : public QMainWindow {
   TCamcorderPanel& camcorders() { return *camcorders_; }
   TSessionListPanel& sessionList() { return *sessionList_; }
   TIncrusterFrame* incrusterFrame() const { return incrusterFrame_; }
-  QSlider* xslider() const { return xslider_; }
-  QSlider* yslider() const { return yslider_; }
+  QSlider* xslider() const;
+  QSlider* yslider() const;
   // The overlay is drawn: wanted, and the picture is processed.
-  bool overlayActive() const { return overlayActive_; }
+  bool overlayActive() const;
   // "Autoriser les effets sur la vidéo" changed.
   void ActiverSuperpositionChanged(bool allowed);
   TOptionsFrame* optionsFrame() const { return optionsFrame_; }
@@ -323,25 +323,6 @@ class TCaptureForm : public QMainWindow {
   QSize StillAspect() const;
   void ShowStill(const QImage& still);
   void Beep(int which);
-  // The overlay panel, its command, sliders and time shift.
-  void BuildIncruster();
-  void PlaceSliders();
-  Tvx_Superposer* Overlay() const;
-  void SendIncrust();
-  void IncrustChanged();
-  void IncrustTimingChanged();
-  void LoadIncruster();
-  void ApplyIncrust();
-  void taIncrusterfalseExecute(QObject* sender);
-  void taIncrusterTrueExecute(QObject* sender);
-  void XsliderChange(int value);
-  void YsliderChange(int value);
-  void acSlidersExecute(QObject* sender);
-  void ShowOverlayControls(bool videoPresent);
-  void acIncrusterFrameExecute(QObject* sender);
-  void tbDecalageClick();
-  void taDecalagePrepare(TCustomSuperAction& action);
-  void taDecalageExecute(QObject* sender);
   // The options panel.
   void BuildOptions();
   void LoadOptions();
@@ -405,6 +386,7 @@ class TCaptureForm : public QMainWindow {
   FormEnvironment environment_;
   TDesktop desktop_{*this, environment_};
   std::unique_ptr<TSessionListPanel> sessionList_;
+  std::unique_ptr<TOverlayPanel> overlay_;
   std::unique_ptr<TOrbelinPreferences> preferences_;
   std::unique_ptr<TparameterList> parameterList_;
   TParameters parameters_;
@@ -437,10 +419,6 @@ class TCaptureForm : public QMainWindow {
   std::function<QAction*(QKeyCombination)> secondKeyList_;
   std::unique_ptr<TCamcorderPanel> camcorders_;
   TIncrusterFrame* incrusterFrame_ = nullptr;
-  QSlider* xslider_ = nullptr;
-  QSlider* yslider_ = nullptr;
-  QToolButton* shape1_ = nullptr;
-  bool overlayActive_ = false;
   TOptionsFrame* optionsFrame_ = nullptr;
   QMenu* wmvMenu_ = nullptr;
   std::vector<TCompressorEntry> compressors_;  // as the DivX list shows them

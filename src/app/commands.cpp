@@ -19,6 +19,7 @@
 #include "app/captureform.h"
 #include "app/camcorderpanel.h"
 #include "app/sessionlistpanel.h"
+#include "app/overlaypanel.h"
 #include "control/deckcontrol.h"
 #include "app/applicationmanager.h"
 #include "app/commandicon.h"
@@ -39,7 +40,7 @@ enum class Kind { Plain, Toggle };
 
 // The window's own handlers, or a panel's reached through the window.
 using Handler = std::function<void(TCaptureForm*, QObject* sender)>;
-using Prepare = void (TCaptureForm::*)(TCustomSuperAction& action);
+using Prepare = std::function<void(TCaptureForm*, TCustomSuperAction& action)>;
 
 // A camcorder command: to the deck of the window the keyboard goes to.
 template <void (TTransportBar::*command)()>
@@ -82,7 +83,7 @@ void TCaptureForm::CreateCommands() {
       {"acExtraireFrame", Kind::Plain, texts::kCommandExtraireFrame, nullptr, "Alt+G", "", "gf", "grab_frame", nullptr,
        &TCaptureForm::acExtraireFrameExecute, nullptr},
       {"acIncrusterFrame", Kind::Plain, texts::kCommandIncrusterFrame, nullptr, "Alt+I", "", "if", "inlay_frame", nullptr,
-       &TCaptureForm::acIncrusterFrameExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->ShowPanel(pnOverlay); }, nullptr},
       {"acQuitter", Kind::Plain, texts::kCommandQuit, nullptr, "Alt+F4", "Ctrl+Q", "q", "quit", nullptr,
        &TCaptureForm::acQuitterExecute, nullptr},
       {"acApropos", Kind::Plain, texts::kCommandAboutFrame, nullptr, "Alt+A", "", "af", "about_frame", nullptr,
@@ -132,7 +133,7 @@ void TCaptureForm::CreateCommands() {
       {"acDecVolume", Kind::Plain, texts::kCommandDecVolume, nullptr, "Num+-", "", "dv", "dec_volume", nullptr,
        &TCaptureForm::acDecVolumeExecute, nullptr},
       {"acSliders", Kind::Plain, texts::kCommandSliders, nullptr, "Alt+Y", "", "ss", "sliders", nullptr,
-       &TCaptureForm::acSlidersExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->overlay_->ToggleSliders(form->windowedLayout_); }, nullptr},
       {"acHorzFlip", Kind::Plain, texts::kCommandHorzFlip, nullptr, "Shift+F4", "", "zf", "horizontal_flip", nullptr,
        &TCaptureForm::acHorzFlipExecute, nullptr},
       {"acShowAudioPilotDV", Kind::Plain, "", nullptr, "", "", "pa", "pilot_audio", nullptr,
@@ -143,14 +144,17 @@ void TCaptureForm::CreateCommands() {
        &TCaptureForm::saExitFullScreenExecute, nullptr},
       {"taraccourcis", Kind::Toggle, texts::kCommandShortcutsShow, texts::kCommandShortcutsHide, "F11", "", "o", "shortcuts", &TCaptureForm::taraccourcisprepare,
        &TCaptureForm::taraccourcisfalseExecute, &TCaptureForm::taraccourcisTrueExecute},
-      {"taDecalage", Kind::Toggle, "", "", "", "", "dh", "decalage", &TCaptureForm::taDecalagePrepare,
-       &TCaptureForm::taDecalageExecute, &TCaptureForm::taDecalageExecute},
+      {"taDecalage", Kind::Toggle, "", "", "", "", "dh", "decalage", 
+       [](TCaptureForm* form, TCustomSuperAction& action) { form->overlay_->PrepareDecalage(action); },
+       [](TCaptureForm* form, QObject*) { form->overlay_->DecalageCommand(); },
+       [](TCaptureForm* form, QObject*) { form->overlay_->DecalageCommand(); }},
       {"taFreezepreview", Kind::Toggle, texts::kCommandFreezePreview, texts::kCommandResumePreview, "F3", "", "fp", "freeze_preview", nullptr,
        &TCaptureForm::taFreezepreviewFalseExecute, &TCaptureForm::taFreezepreviewTrueExecute},
       {"taFreezeCapture", Kind::Toggle, texts::kCommandFreezeCapture, texts::kCommandResumeCapture, "Space", "", "fc", "freeze_capture", nullptr,
        &TCaptureForm::taFreezeCaptureFalseExecute, &TCaptureForm::taFreezeCaptureTrueExecute},
       {"taIncruster", Kind::Toggle, texts::kCommandIncrusterOn, texts::kCommandIncrusterOff, "F12", "", "i", "inlay", nullptr,
-       &TCaptureForm::taIncrusterfalseExecute, &TCaptureForm::taIncrusterTrueExecute},
+       [](TCaptureForm* form, QObject*) { form->overlay_->SetWanted(true); },
+       [](TCaptureForm* form, QObject*) { form->overlay_->SetWanted(false); }},
       {"taLock", Kind::Toggle, texts::kCommandLock, texts::kCommandUnlock, "F9", "", "l", "lock", nullptr,
        &TCaptureForm::taLockFalseExecute, &TCaptureForm::taLockTrueExecute},
       {"saListeFrame", Kind::Plain, texts::kCommandListeFrame, nullptr, "Alt+L", "", "lf", "liste_frame", nullptr,
@@ -200,7 +204,7 @@ void TCaptureForm::CreateCommands() {
     action->setSwitch(QString::fromUtf8(row.switchName));
     action->setToken(QString::fromUtf8(row.token));
     if (row.prepare)
-      action->Onprepare = [this, prepare = row.prepare](TCustomSuperAction& self) { (this->*prepare)(self); };
+      action->Onprepare = [this, prepare = row.prepare](TCustomSuperAction& self) { prepare(this, self); };
     QList<QKeySequence> keys;
     for (const char* key : {row.key, row.secondKey})
       if (*key) keys << QKeySequence(QString::fromLatin1(key));

@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "app/captureform.h"
+#include "app/overlaypanel.h"
 #include "app/identity.h"
 #include "control/layout.h"
 #include "control/previewsession.h"
@@ -26,7 +27,6 @@
 #include "capture/preview.h"
 #include "control/displayrules.h"
 #include "control/sessioncontrol.h"
-#include "media/filters/vx_superposer.h"
 #include "media/filters/vx_timestamper.h"
 #include "settings/conversions.h"
 #include "texts.h"
@@ -214,7 +214,7 @@ void TCaptureForm::LayOutVideo() {
     if (videoWindow_->parentWidget() == videoDisplay_) videoWindow_->setGeometry(layout.video.translated(-panel.topLeft()));
     shape2_->setGeometry(layout.frame);
     windowedLayout_ = layout;
-    PlaceSliders();
+    overlay_->Place(windowedLayout_);
   }
   videoWindow_->SetFill(true);
   SetRadio(optionsFrame_->rgRatioDV, aspect.wide ? 1 : 0);
@@ -236,10 +236,7 @@ void TCaptureForm::ApplyMirrors() {
   const bool processing = VideoProcessingAvailable();
   mirrorV_ = parameters_.WantVertFlip && parameters_.WantVertFlip->value && processing;
   mirrorH_ = parameters_.WantHorzFlip && parameters_.WantHorzFlip->value && processing;
-  if (Tvx_Superposer* overlay = Overlay()) {
-    overlay->SetFlip(mirrorV_);
-    overlay->SetMirror(mirrorH_);
-  }
+  TPictureEffects(environment_.engine).SetMirrors(mirrorV_, mirrorH_);
   if (!control_ || !control_->capturing()) MajStatusTextes();
 }
 
@@ -326,7 +323,7 @@ void TCaptureForm::ApplyPreviewLock() {
         selection_->ActiverAudio(wanted);
     }
   }
-  ApplyIncrust();
+  overlay_->Apply();
   ApplyMirrors();
   const bool offered = VideoProcessingAvailable();
   for (const char* name : {"taIncruster", "acVertFlip", "acHorzFlip"}) Command(name)->setEnabled(offered);

@@ -80,7 +80,7 @@ void TCaptureForm::BuildOptions() {
     notifierChoice_ = on;
     if (selection_) selection_->SetDeviceLostHandler(!on);
   });
-  connect(o.cbActiverSuperposition, &QCheckBox::toggled, this, &TCaptureForm::ActiverSuperpositionChanged);
+  connect(o.cbActiverSuperposition, &QCheckBox::toggled, this, [this](bool allowed) { ActiverSuperpositionChanged(allowed); });
   connect(o.cbProfilParDefaut, &QCheckBox::toggled, this, &TCaptureForm::ProfilParDefautClick);
   connect(o.cbMp3, &QCheckBox::toggled, this, [this] { ShowMp3Controls(); });
   connect(o.rgPrefMode, &QButtonGroup::idClicked, this, [this](int mode) {

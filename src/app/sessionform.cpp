@@ -14,6 +14,7 @@
 
 #include "app/captureform.h"
 #include "app/camcorderpanel.h"
+#include "app/overlaypanel.h"
 #include "app/helpframe.h"
 #include "app/foldernaming.h"
 #include "app/identity.h"
@@ -259,7 +260,7 @@ void TCaptureForm::MajStatusTextes() {
     texteIntervallo_ += Text(texts::kStatusIntervalOff);
   texteEtat_ = Text(texts::kStatusPreview);
   if (parameters_.MuteOn && parameters_.MuteOn->value) texteEtat_ += " mute";
-  if (overlayActive_) texteEtat_ += " in";
+  if (overlay_->active()) texteEtat_ += " in";
   texteEtat_ += parameters_.WideScreen && parameters_.WideScreen->value ? " 16x9" : " 4x3";
   if (verticalMirror()) texteEtat_ += " v";
   texteMiroirH_ = horizontalMirror() ? " h" : "";
