@@ -190,6 +190,7 @@ int main(int argc, char** argv) {
     std::printf("part %d: %zu frames in the file, %llu written, %s\n", n, avi.video.size(),
                 static_cast<unsigned long long>(partFrames[n - 1]), right ? "whole" : "WRONG");
     QFile::remove(part(n));
+    QFile::remove(part(n) + QStringLiteral(".framemd5"));
   }
   std::printf("\nframes written: %llu (in the files: %llu; expected about %d)\nframes lost: %llu\n",
               static_cast<unsigned long long>(session.framesWritten()), static_cast<unsigned long long>(inFiles),
