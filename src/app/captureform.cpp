@@ -2,6 +2,7 @@
 #include "app/camcorderpanel.h"
 #include "app/sessionlistpanel.h"
 #include "app/overlaypanel.h"
+#include "app/stillspanel.h"
 
 #include "app/applicationmanager.h"
 #include "app/aproposframe.h"
@@ -257,10 +258,7 @@ void TCaptureForm::BuildSourceSelection() {
     sourcesFrame_->LabVideo->setVisible(present);
     // No picture, no stills: the interval timer stops with its source.
     if (TCustomSuperAction* grab = al_.FindByObjectName("saGrab")) grab->setEnabled(present);
-    if (!present && extraireFrame_->RxSwitch1->isChecked()) {
-      extraireFrame_->RxSwitch1->setChecked(false);
-      ExtraireFrame1RxSwitch1Click();
-    }
+    if (!present) stills_->PictureGone();
     extraireFrame_->RxSwitch1->setEnabled(present);
     streamIsWide_ = false;
     // Without a picture, the sound alone can still pause.
@@ -753,7 +751,7 @@ void TCaptureForm::FormDestroy() {
   delete std::exchange(videoWindow_, nullptr);
   if (preview_) preview_->beforeEvent = nullptr;
   schedule_.reset();
-  grabber_.reset();
+  stills_.reset();
   control_.reset();
   selection_.reset();
   preview_.reset();

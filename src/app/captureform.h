@@ -38,6 +38,7 @@ class TcamForm;
 class TCamcorderPanel;
 class TSessionListPanel;
 class TOverlayPanel;
+class TStillsPanel;
 class TOBAppliMan;
 class TErreurFrame;
 class TAproposFrame;
@@ -158,7 +159,7 @@ class TCaptureForm : public QMainWindow {
   TProgrammerFrame* programmerFrame() const { return programmerFrame_; }
   TExtraireFrame* extraireFrame() const { return extraireFrame_; }
   TListeFrame* listeFrame() const { return listeFrame_; }
-  TStillGrabber* stillGrabber() const { return grabber_.get(); }
+  TStillGrabber* stillGrabber() const;
   // The image type chosen ("rgExtension"): 0 BMP, 1 JPEG.
   void rgExtensionClick(int index);
   // The gauges read again: processor, then free space.
@@ -312,17 +313,8 @@ class TCaptureForm : public QMainWindow {
   void ShowScheduleState(bool scheduled);
   // Stills and the interval timer.
   void BuildGrab();
-  void saGrabExecute(QObject* sender);
-  void acExtraireFrameExecute(QObject* sender);
-  void saIntervalloExecute(QObject* sender);
-  void acJpgOptionExecute(QObject* sender);
-  void acBmpOptionExecute(QObject* sender);
-  void ExtraireFrame1RxSwitch1Click();
-  void IntervalOff();
   void HandleNotification(const graph::GraphEvent& event);
   QSize StillAspect() const;
-  void ShowStill(const QImage& still);
-  void Beep(int which);
   // The options panel.
   void BuildOptions();
   void LoadOptions();
@@ -387,6 +379,7 @@ class TCaptureForm : public QMainWindow {
   TDesktop desktop_{*this, environment_};
   std::unique_ptr<TSessionListPanel> sessionList_;
   std::unique_ptr<TOverlayPanel> overlay_;
+  std::unique_ptr<TStillsPanel> stills_;
   std::unique_ptr<TOrbelinPreferences> preferences_;
   std::unique_ptr<TparameterList> parameterList_;
   TParameters parameters_;
@@ -408,9 +401,6 @@ class TCaptureForm : public QMainWindow {
   TSourcesFrame* sourcesFrame_ = nullptr;
   TExtraireFrame* extraireFrame_ = nullptr;
   TListeFrame* listeFrame_ = nullptr;
-  std::unique_ptr<TStillGrabber> grabber_;
-  QImage previewStill_;  // the last still, waiting to be drawn
-  bool previewPending_ = false;
   bool streamIsWide_ = false;  // the DV picture is 16:9, as its packs say
   TDossiersFrame* dossiersFrame_ = nullptr;
   TVideoWindow* videoWindow_ = nullptr;

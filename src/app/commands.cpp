@@ -20,6 +20,7 @@
 #include "app/camcorderpanel.h"
 #include "app/sessionlistpanel.h"
 #include "app/overlaypanel.h"
+#include "app/stillspanel.h"
 #include "control/deckcontrol.h"
 #include "app/applicationmanager.h"
 #include "app/commandicon.h"
@@ -71,7 +72,7 @@ void TCaptureForm::CreateCommands() {
   // The order is the order in which names and keys are resolved.
   static const CommandRow rows[] = {
       {"saGrab", Kind::Plain, texts::kCommandGrab, nullptr, "F5", "Ctrl+G", "g", "grab", nullptr,
-       &TCaptureForm::saGrabExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->stills_->Grab(); }, nullptr},
       {"tafullscreen", Kind::Toggle, texts::kCommandFullScreenOn, texts::kCommandFullScreenOff, "Alt+Return", "", "fs", "full_screen", nullptr,
        &TCaptureForm::tafullscreenOnExecute, &TCaptureForm::tafullscreenOffExecute},
       {"acOptionsFrame", Kind::Plain, texts::kCommandOptionsFrame, nullptr, "F10", "Alt+O", "of", "options_frame", nullptr,
@@ -81,7 +82,7 @@ void TCaptureForm::CreateCommands() {
       {"acProgrammerFrame", Kind::Plain, texts::kCommandScheduleFrame, nullptr, "Alt+P", "", "pf", "program_frame", nullptr,
        &TCaptureForm::acProgrammerFrameExecute, nullptr},
       {"acExtraireFrame", Kind::Plain, texts::kCommandExtraireFrame, nullptr, "Alt+G", "", "gf", "grab_frame", nullptr,
-       &TCaptureForm::acExtraireFrameExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->ShowPanel(pnImageExtraction); }, nullptr},
       {"acIncrusterFrame", Kind::Plain, texts::kCommandIncrusterFrame, nullptr, "Alt+I", "", "if", "inlay_frame", nullptr,
        [](TCaptureForm* form, QObject*) { form->ShowPanel(pnOverlay); }, nullptr},
       {"acQuitter", Kind::Plain, texts::kCommandQuit, nullptr, "Alt+F4", "Ctrl+Q", "q", "quit", nullptr,
@@ -93,9 +94,9 @@ void TCaptureForm::CreateCommands() {
       {"acProgrammerBascule", Kind::Plain, texts::kCommandProg, nullptr, "Ctrl+P", "", "p", "program", nullptr,
        &TCaptureForm::acProgrammerBasculeExecute, nullptr},
       {"acJpgOption", Kind::Plain, texts::kCommandJpgOption, nullptr, "Ctrl+J", "", "j", "jpeg", nullptr,
-       &TCaptureForm::acJpgOptionExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->stills_->SetImageType(1); }, nullptr},
       {"acBmpOption", Kind::Plain, texts::kCommandBmpOption, nullptr, "Ctrl+B", "", "b", "bmp", nullptr,
-       &TCaptureForm::acBmpOptionExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->stills_->SetImageType(0); }, nullptr},
       {"acBasculerPanneau", Kind::Plain, texts::kCommandSwitchPanels, nullptr, "Alt+W", "", "w", "Switch", nullptr,
        &TCaptureForm::acBasculerPanneauExecute, nullptr},
       {"acNextPanneau", Kind::Plain, texts::kCommandNextPanel, nullptr, "F6", "Alt+N", "nf", "next_frame", nullptr,
@@ -174,7 +175,7 @@ void TCaptureForm::CreateCommands() {
       {"cam_Pause", Kind::Plain, texts::kCommandCamPause, nullptr, "Ctrl+Del", "", "co", "camera_pause", nullptr,
        ToKeyboardDeck<&TTransportBar::Pause>, nullptr},
       {"saIntervallo", Kind::Plain, texts::kCommandIntervallo, nullptr, "Pause", "", "it", "intervalometer", nullptr,
-       &TCaptureForm::saIntervalloExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->stills_->ToggleInterval(); }, nullptr},
       {"saScript", Kind::Plain, texts::kCommandScript, nullptr, "", "", "", "", &TCaptureForm::saScriptPrepare,
        &TCaptureForm::saScriptExecute, nullptr},
       {"saSourceVideo", Kind::Plain, texts::kCommandSourceVideo, nullptr, "", "", "sv", "source_video", &TCaptureForm::saSourceVideoPrepare,

@@ -1,6 +1,5 @@
-// The main window's stills: the grab commands, the interval timer's switch,
-// countdown and beeps, the image type, and the filters' notifications that
-// bring grabbed frames and the DV picture's shape.
+// The main window's stills wired to their controller, the shape a still
+// takes as the display shows the picture, and the filters' notifications.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -14,6 +13,7 @@
 #include <QToolButton>
 
 #include "app/captureform.h"
+#include "app/stillspanel.h"
 #include "app/foldernaming.h"
 #include "control/previewsession.h"
 #include "capture/captureengine.h"
@@ -34,23 +34,7 @@
 #include "ui/sourcesframe.h"
 #include "ui/videowindow.h"
 
-namespace {
-
-constexpr int kLastCountdownBeep = 4;  // seconds before the grab that beep
-constexpr int kPreviewRefreshMs = 100;
-
-}  // namespace
-
 void TCaptureForm::BuildGrab() {
-  connect(extraireFrame_->RxSwitch1, &QToolButton::clicked, this, [this] { ExtraireFrame1RxSwitch1Click(); });
-  connect(extraireFrame_->cbBeeps, &QCheckBox::clicked, this, [this](bool on) {
-    if (parameters_.Beeps) parameters_.Beeps->value = on;
-  });
-  connect(extraireFrame_, &TExtraireFrame::destlabelClicked, this, [this] {
-    if (TCustomSuperAction* folders = al_.FindByObjectName("acDossiersFrame")) folders->Execute();
-  });
-  if (videoWindow_) connect(videoWindow_, &TVideoWindow::clicked, this, [this] { saGrabExecute(nullptr); });
-  if (!environment_.engine || !environment_.engine->context.dm) return;
   TGrabHooks hooks;
   hooks.imageByImage = [this] { return imageByImage_; };
   hooks.imageGrabbed = [this] {
@@ -58,7 +42,6 @@ void TCaptureForm::BuildGrab() {
   };
   hooks.deinterlace = [this] { return !parameters_.InternalDeinterlacer || parameters_.InternalDeinterlacer->value; };
   hooks.aspect = [this] { return StillAspect(); };
-  hooks.showStill = [this](const QImage& still) { ShowStill(still); };
   hooks.nomImage = [this] { return folderNaming_->NomImage(); };
   hooks.nomImageSuivant = [this] { return folderNaming_->NomImageSuivant(); };
   hooks.extension = [this] { return parameters_.ExtensionDesImages ? int(parameters_.ExtensionDesImages->value) : 0; };
@@ -75,55 +58,18 @@ void TCaptureForm::BuildGrab() {
                        sourcesFrame_->cbFormatCapture->currentText()};
   };
   hooks.listed = [this](const TDataFichier& file) { listeFrame_->Add(file); };
-  grabber_ = std::make_unique<TStillGrabber>(environment_.engine->dm().Superposer(), std::move(hooks));
+  stills_ = std::make_unique<TStillsPanel>(
+      *extraireFrame_, *optionsFrame_, parameters_, *folderNaming_, TPictureEffects(environment_.engine),
+      std::move(hooks),
+      TStillsPanel::Links{[this](const char* name) { return al_.FindByObjectName(name); },
+                          [this] { MajStatusTextes(); },
+                          [this] { return sidePanels_->currentIndex() == pnImageExtraction; }, environment_.beep});
+  if (videoWindow_) connect(videoWindow_, &TVideoWindow::clicked, this, [this] { stills_->Grab(); });
 }
 
-void TCaptureForm::saGrabExecute(QObject*) {
-  if (!grabber_) return;
-  if (sidePanels_->currentIndex() != pnImageExtraction)
-    if (TCustomSuperAction* panel = al_.FindByObjectName("acExtraireFrame")) panel->Execute();
-  environment_.engine->dm().Superposer().RequestGrab();
-  extraireFrame_->Bevel3->hide();
-}
+void TCaptureForm::rgExtensionClick(int index) { stills_->SetImageType(index); }
 
-void TCaptureForm::acExtraireFrameExecute(QObject*) { ShowPanel(pnImageExtraction); }
-
-void TCaptureForm::saIntervalloExecute(QObject*) {
-  if (!extraireFrame_->RxSwitch1->isEnabled()) return;
-  extraireFrame_->RxSwitch1->setChecked(!extraireFrame_->RxSwitch1->isChecked());
-  ExtraireFrame1RxSwitch1Click();
-}
-
-void TCaptureForm::ExtraireFrame1RxSwitch1Click() {
-  extraireFrame_->chronoLab->hide();
-  const bool on = extraireFrame_->RxSwitch1->isChecked();
-  if (grabber_) {
-    Tvx_Superposer& overlay = environment_.engine->dm().Superposer();
-    if (on) {
-      const double fps = environment_.engine->context.Fps;
-      overlay.StartIntervalGrab(TStillGrabber::IntervalUnits(extraireFrame_->cbUnites->currentIndex(),
-                                                             extraireFrame_->RxSpinEdit7->value(), fps));
-      extraireFrame_->chronoLab->clear();
-      extraireFrame_->chronoLab->show();
-    } else {
-      overlay.StopIntervalGrab();
-    }
-  }
-  extraireFrame_->RxSpinEdit7->setEnabled(!on);
-  extraireFrame_->cbUnites->setEnabled(!on);
-  MajStatusTextes();
-}
-
-void TCaptureForm::acJpgOptionExecute(QObject*) { rgExtensionClick(1); }
-void TCaptureForm::acBmpOptionExecute(QObject*) { rgExtensionClick(0); }
-
-void TCaptureForm::rgExtensionClick(int index) {
-  folderNaming_->SetImageExtension(index);
-  if (parameters_.ExtensionDesImages) parameters_.ExtensionDesImages->value = index;
-  TOptionsFrame::Select(optionsFrame_->rgExtension, index);
-  optionsFrame_->gbQualite->setVisible(index == 1);
-  MajStatusTextes();
-}
+TStillGrabber* TCaptureForm::stillGrabber() const { return stills_->grabber(); }
 
 // The shape a still takes, as the display shows the picture.
 QSize TCaptureForm::StillAspect() const {
@@ -142,45 +88,9 @@ QSize TCaptureForm::StillAspect() const {
   }
 }
 
-// The preview follows the stills at most ten times a second: at full speed
-// the interval timer saves 25 a second, and drawing each would take the
-// time the saving needs.
-void TCaptureForm::ShowStill(const QImage& still) {
-  const QRect bounds = TStillGrabber::PreviewBounds(still.size());
-  extraireFrame_->Image->setGeometry(bounds);
-  extraireFrame_->Bevel3->setGeometry(bounds.adjusted(-1, -1, 1, 1));
-  extraireFrame_->Bevel3->show();
-  const bool first = previewStill_.isNull();
-  previewStill_ = still;
-  if (previewPending_) return;
-  previewPending_ = true;
-  QTimer::singleShot(first ? 0 : kPreviewRefreshMs, this, [this] {
-    previewPending_ = false;
-    const QSize size = extraireFrame_->Image->size();
-    extraireFrame_->Image->setPixmap(
-        QPixmap::fromImage(previewStill_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-    extraireFrame_->Image->raise();
-  });
-}
-
-void TCaptureForm::Beep(int which) {
-  if (environment_.beep) {
-    environment_.beep(which);
-    return;
-  }
-  which == 0 ? PlayBeep0() : PlayBeep1();
-}
-
 void TCaptureForm::HandleNotification(const graph::GraphEvent& event) {
+  if (stills_->Notify(event)) return;
   switch (event.notification) {
-    case kNotifyGrabbedFrame:
-      if (grabber_) grabber_->FrameReady(static_cast<int>(event.second));
-      break;
-    case kNotifyIntervalCountdown:
-      extraireFrame_->chronoLab->setText(QString::number(event.first));
-      if (parameters_.Beeps && parameters_.Beeps->value && event.first >= 0 && event.first <= kLastCountdownBeep)
-        Beep(event.first == 0 ? 0 : 1);
-      break;
     case kNotifyWideScreen: {
       const TVideoSource* video = environment_.engine->context.CurrentVideoSource;
       if ((!video || video->SceneDetector) && event.first == 1) streamIsWide_ = event.second == 1;

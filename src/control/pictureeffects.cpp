@@ -3,6 +3,7 @@
 #include "capture/captureengine.h"
 #include "capture/capturesources.h"
 #include "capture/mediamodule.h"
+#include "control/stillgrab.h"
 #include "media/filters/vx_scenedetect.h"
 #include "media/filters/vx_superposer.h"
 
@@ -40,3 +41,22 @@ double TPictureEffects::CurrentRecordingDate() const {
   if (!detector || !detector->currentHasDate()) return 0;
   return detector->currentRecordingDate();
 }
+
+void TPictureEffects::RequestGrab() const {
+  if (Tvx_Superposer* overlay = Overlay()) overlay->RequestGrab();
+}
+
+void TPictureEffects::StartIntervalGrab(std::int64_t interval) const {
+  if (Tvx_Superposer* overlay = Overlay()) overlay->StartIntervalGrab(interval);
+}
+
+void TPictureEffects::StopIntervalGrab() const {
+  if (Tvx_Superposer* overlay = Overlay()) overlay->StopIntervalGrab();
+}
+
+std::unique_ptr<TStillGrabber> TPictureEffects::MakeGrabber(TGrabHooks hooks) const {
+  Tvx_Superposer* overlay = Overlay();
+  return overlay ? std::make_unique<TStillGrabber>(*overlay, std::move(hooks)) : nullptr;
+}
+
+double TPictureEffects::frameRate() const { return engine_ ? engine_->context.Fps : 0.0; }

@@ -4,10 +4,15 @@
 // Without an engine (or before its media module) each does nothing.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
 #include "settings/incrustrec.h"
 
 class TCaptureEngine;
+class TStillGrabber;
 class Tvx_Superposer;
+struct TGrabHooks;
 
 class TPictureEffects {
  public:
@@ -25,6 +30,15 @@ class TPictureEffects {
   // Days since 1899-12-30 of the current video source's frame; 0 when the
   // source has no scene detector or the frame no date.
   double CurrentRecordingDate() const;
+
+  // Stills: one frame grabbed, or one every interval (in 100 µs units);
+  // the grabber that saves them, as its hooks say; the source's frame rate
+  // (0 when unknown).
+  void RequestGrab() const;
+  void StartIntervalGrab(std::int64_t interval) const;
+  void StopIntervalGrab() const;
+  std::unique_ptr<TStillGrabber> MakeGrabber(TGrabHooks hooks) const;
+  double frameRate() const;
 
  private:
   Tvx_Superposer* Overlay() const;
