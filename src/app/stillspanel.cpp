@@ -38,6 +38,9 @@ TStillsPanel::TStillsPanel(TExtraireFrame& panel, TOptionsFrame& options, TParam
     if (TCustomSuperAction* folders = links_.command("acDossiersFrame")) folders->Execute();
   });
   hooks.showStill = [this](const QImage& still) { ShowStill(still); };
+  // The still is drawn by a timer of the panel's own, which goes with it.
+  drawTimer_.setSingleShot(true);
+  QObject::connect(&drawTimer_, &QTimer::timeout, [this] { DrawStill(); });
   grabber_ = effects_.MakeGrabber(std::move(hooks));
 }
 
@@ -99,14 +102,14 @@ void TStillsPanel::ShowStill(const QImage& still) {
   panel_.Bevel3->show();
   const bool first = shown_.isNull();
   shown_ = still;
-  if (drawPending_) return;
-  drawPending_ = true;
-  QTimer::singleShot(first ? 0 : kPreviewRefreshMs, &panel_, [this] {
-    drawPending_ = false;
-    const QSize size = panel_.Image->size();
-    panel_.Image->setPixmap(QPixmap::fromImage(shown_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-    panel_.Image->raise();
-  });
+  if (drawTimer_.isActive()) return;
+  drawTimer_.start(first ? 0 : kPreviewRefreshMs);
+}
+
+void TStillsPanel::DrawStill() {
+  const QSize size = panel_.Image->size();
+  panel_.Image->setPixmap(QPixmap::fromImage(shown_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+  panel_.Image->raise();
 }
 
 void TStillsPanel::Beep(int which) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -56,6 +57,7 @@ class TStillsPanel {
  private:
   void IntervalSwitched();
   void ShowStill(const QImage& still);
+  void DrawStill();
   void Beep(int which) const;
 
   TExtraireFrame& panel_;
@@ -66,5 +68,5 @@ class TStillsPanel {
   Links links_;
   std::unique_ptr<TStillGrabber> grabber_;
   QImage shown_;  // the last still, waiting to be drawn
-  bool drawPending_ = false;
+  QTimer drawTimer_;
 };
