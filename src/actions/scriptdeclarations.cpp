@@ -34,20 +34,18 @@ void Parser::Globals() {
     if (QLatin1String(name) == QLatin1String("Cardinal")) cardinal = type;
     DeclareType(QString::fromLatin1(name), type ? type : cardinal);
   }
-  Type boolean;
-  boolean.kind = Kind::Boolean;
-  boolean.name = "Boolean";
-  boolean.low = 0;
-  boolean.high = 1;
-  boolean_ = out_.NewType(boolean);
-  DeclareType("Boolean", boolean_);
-  Type character;
-  character.kind = Kind::Char;
-  character.name = "Char";
-  character.low = 0;
-  character.high = 0xFFFF;
-  char_ = out_.NewType(character);
-  DeclareType("Char", char_);
+  const auto ordinal = [this](Kind kind, const char* name, std::int64_t low, std::int64_t high) {
+    Type t;
+    t.kind = kind;
+    t.name = QString::fromLatin1(name);
+    t.low = low;
+    t.high = high;
+    const Type* made = out_.NewType(t);
+    DeclareType(t.name, made);
+    return made;
+  };
+  boolean_ = ordinal(Kind::Boolean, "Boolean", 0, 1);
+  char_ = ordinal(Kind::Char, "Char", 0, 0xFFFF);
   DeclareType("WideChar", char_);
   Type text;
   text.kind = Kind::String;
