@@ -3,6 +3,7 @@
 #include "app/sessionlistpanel.h"
 #include "app/overlaypanel.h"
 #include "app/stillspanel.h"
+#include "app/optionspanel.h"
 
 #include "app/applicationmanager.h"
 #include "app/aproposframe.h"
@@ -119,7 +120,18 @@ TCaptureForm::TCaptureForm(FormEnvironment environment, QWidget* parent)
       TOverlayPanel::Links{[this](const char* name) { return al_.FindByObjectName(name); },
                            [this] { MajStatusTextes(); }, [this] { return sourcesActivated_; },
                            [this] { return VideoProcessingAvailable(); }, environment_.now});
-  BuildOptions();
+  options_ = std::make_unique<TOptionsPanel>(
+      *optionsFrame_, *sourcesFrame_->cbFormatCapture, parameters_, environment_, desktop_,
+      TOptionsPanel::Links{[this] { return control_ && control_->capturing(); },
+                           [this](bool on) {
+                             notifierChoice_ = on;
+                             if (selection_) selection_->SetDeviceLostHandler(!on);
+                           },
+                           [this](bool allowed) { ActiverSuperpositionChanged(allowed); },
+                           [this](int index) { rgExtensionClick(index); },
+                           [this](int mode) {
+                             preferences_->SetMode(static_cast<TSavePreferences>(mode), ModeOrigin::User);
+                           }});
   BuildDisplay();
   BuildHelp();
   FormCreate();
@@ -422,7 +434,8 @@ void TCaptureForm::ChargerPrefs1() {
                                    }},
                                   {"Optionsframe",
                                    [this] {
-                                     LoadOptions();
+                                     options_->Load(parameterList_->mode());
+                                     notifierChoice_ = optionsFrame_->cbNotifier->isChecked();
                                      // The preference-mode selector follows the mode the
                                      // parameters were loaded with.
                                      preferences_->SetMode(parameterList_->mode(), ModeOrigin::Startup);
@@ -464,7 +477,7 @@ void TCaptureForm::ChargerPrefs2() {
   RunGuarded("ChargerPrefs2", {
                                   {"optionsframe.populate",
                                    [this] {
-                                     PopulateOptions();
+                                     options_->Populate();
                                      TraceLine("optionsframe.populate passed");
                                    }},
                                   {"sourcesexclues",
@@ -474,8 +487,8 @@ void TCaptureForm::ChargerPrefs2() {
                                    }},
                                   {"wmvprofiles",
                                    [this] {
-                                     FillWmvProfiles();
-                                     SelectFavouriteWmvProfile();
+                                     options_->FillWmvProfiles();
+                                     options_->SelectFavouriteWmvProfile();
                                    }},
                                   {"Exit ChargerPrefs2", [] { TraceLine("Exit ChargerPrefs2 OK"); }},
                               });
@@ -488,7 +501,7 @@ void TCaptureForm::AppEventsIdle() {
   RunGuarded("AppEventsIdle",
              {
                  {"populatecrossbar", kNotBuiltYet},
-                 {"profilemanager", [this] { windowsMediaAvailable_ = WindowsMediaAvailable(); }},
+                 {"profilemanager", [this] { options_->SetWindowsMediaAvailable(WindowsMediaAvailable()); }},
                  {"startuperrors", [this] { startupErrors_.clear(); }},
                  {"ChargerPrefs2", [this] { ChargerPrefs2(); }},
                  {"pluginaddtolist",
@@ -726,7 +739,7 @@ void TCaptureForm::SauverPrefs() {
     }
     folderNaming_->CopyToParameters();
     camcorders_->Save(parameters_);
-    SaveOptions();
+    options_->Save();
     if (parameters_.ValeurIntervallometre)
       parameters_.ValeurIntervallometre->value = extraireFrame_->RxSpinEdit7->value();
     if (parameters_.UnitesIntervallometre)
@@ -813,6 +826,10 @@ void TCaptureForm::saListeFrameExecute(QObject*) {
 QSlider* TCaptureForm::xslider() const { return overlay_->xslider(); }
 QSlider* TCaptureForm::yslider() const { return overlay_->yslider(); }
 bool TCaptureForm::overlayActive() const { return overlay_->active(); }
+int TCaptureForm::SelectedWmvProfileRow() const { return options_->SelectedWmvProfileRow(); }
+int TCaptureForm::Mp3Kbps() const { return options_->Mp3Kbps(); }
+void TCaptureForm::SelectWmvProfile(int position) { options_->SelectWmvProfile(position); }
+QMenu* TCaptureForm::WmvProfileMenu() { return options_->WmvProfileMenu(); }
 void TCaptureForm::ActiverSuperpositionChanged(bool allowed) { overlay_->SetEffectsAllowed(allowed); }
 
 TcamForm* TCaptureForm::camForm(int number) const { return camcorders_->window(number); }

@@ -39,6 +39,7 @@ class TCamcorderPanel;
 class TSessionListPanel;
 class TOverlayPanel;
 class TStillsPanel;
+class TOptionsPanel;
 class TOBAppliMan;
 class TErreurFrame;
 class TAproposFrame;
@@ -293,7 +294,6 @@ class TCaptureForm : public QMainWindow {
   void MajStatusTextes();
   void EnableCapture();
   void ShowCapturing(bool capturing, const QColor& frame);
-  void EnableOutsideCapture(bool enabled);
   QString SourcesSummary(bool videoCounts, bool audioCounts) const;
   void RepaintStatus();
   void OnStatusTimer();
@@ -316,22 +316,6 @@ class TCaptureForm : public QMainWindow {
   void HandleNotification(const graph::GraphEvent& event);
   QSize StillAspect() const;
   // The options panel.
-  void BuildOptions();
-  void LoadOptions();
-  void SaveOptions();
-  void ClearConfirmation(bool stills);
-  void PopulateOptions();
-  void acOptionsFrameExecute(QObject* sender);
-  void ProfilParDefautClick(bool on);
-  void ShowMp3Controls();
-  void BindCompressor(int index);
-  std::unique_ptr<QSettings> Mp3Settings() const;
-  void BitrateChanged(const QString& text);
-  void ApplyBitrate(int bitrate);
-  void EditEncoder(bool mp3);
-  void ShowCompressorVersion();
-  void FillWmvProfiles();
-  void SelectFavouriteWmvProfile();
   // The preview's display.
   void BuildDisplay();
   TCustomSuperAction* Command(const char* name) const;
@@ -380,6 +364,7 @@ class TCaptureForm : public QMainWindow {
   std::unique_ptr<TSessionListPanel> sessionList_;
   std::unique_ptr<TOverlayPanel> overlay_;
   std::unique_ptr<TStillsPanel> stills_;
+  std::unique_ptr<TOptionsPanel> options_;
   std::unique_ptr<TOrbelinPreferences> preferences_;
   std::unique_ptr<TparameterList> parameterList_;
   TParameters parameters_;
@@ -410,18 +395,11 @@ class TCaptureForm : public QMainWindow {
   std::unique_ptr<TCamcorderPanel> camcorders_;
   TIncrusterFrame* incrusterFrame_ = nullptr;
   TOptionsFrame* optionsFrame_ = nullptr;
-  QMenu* wmvMenu_ = nullptr;
-  std::vector<TCompressorEntry> compressors_;  // as the DivX list shows them
-  bool optionsLoading_ = false;
-  int pendingCompressor_ = -1;  // chosen during a capture, bound at its end
-  bool divxAvailable_ = false;
-  bool mp3Available_ = false;
   QString startupErrors_;
 
   bool startupFlag_ = false;
   bool sourcesActivated_ = false;
   bool imageByImage_ = false;
-  bool windowsMediaAvailable_ = false;
   bool shown_ = false;
   bool idleDone_ = false;
   bool closeHooked_ = true;

@@ -76,7 +76,7 @@ void TCaptureForm::CreateCommands() {
       {"tafullscreen", Kind::Toggle, texts::kCommandFullScreenOn, texts::kCommandFullScreenOff, "Alt+Return", "", "fs", "full_screen", nullptr,
        &TCaptureForm::tafullscreenOnExecute, &TCaptureForm::tafullscreenOffExecute},
       {"acOptionsFrame", Kind::Plain, texts::kCommandOptionsFrame, nullptr, "F10", "Alt+O", "of", "options_frame", nullptr,
-       &TCaptureForm::acOptionsFrameExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->ShowPanel(pnOptions); }, nullptr},
       {"acDossiersFrame", Kind::Plain, texts::kCommandDossiersFrame, nullptr, "Alt+D", "", "df", "directories_frame", nullptr,
        &TCaptureForm::acDossiersFrameExecute, nullptr},
       {"acProgrammerFrame", Kind::Plain, texts::kCommandScheduleFrame, nullptr, "Alt+P", "", "pf", "program_frame", nullptr,

@@ -14,6 +14,7 @@
 
 #include "app/captureform.h"
 #include "app/stillspanel.h"
+#include "app/optionspanel.h"
 #include "app/foldernaming.h"
 #include "control/previewsession.h"
 #include "capture/captureengine.h"
@@ -48,7 +49,7 @@ void TCaptureForm::BuildGrab() {
   // The slider as it stands: the parameter takes it only at the save.
   hooks.quality = [this] { return optionsFrame_->tbQualite->value(); };
   hooks.confirmImage = [this] { return parameters_.ConfirmerImage && parameters_.ConfirmerImage->value; };
-  hooks.clearConfirmImage = [this] { ClearConfirmation(true); };
+  hooks.clearConfirmImage = [this] { options_->ClearConfirmation(true); };
   hooks.ask = [this](const QString& text, bool withAll) { return desktop_.Ask(text, withAll); };
   hooks.tell = [this](const QString& text) { desktop_.Inform(text); };
   hooks.toTrash = [](const QString& file) { return shell::DeleteToRecycleBin(file); };

@@ -15,6 +15,7 @@
 #include "app/captureform.h"
 #include "app/camcorderpanel.h"
 #include "app/overlaypanel.h"
+#include "app/optionspanel.h"
 #include "app/helpframe.h"
 #include "app/foldernaming.h"
 #include "app/identity.h"
@@ -80,7 +81,7 @@ void TCaptureForm::BuildSessionControl() {
   };
   hooks.confirmVideo = [this] { return parameters_.ConfirmerVideo && parameters_.ConfirmerVideo->value; };
   // "Tous": the options' box too, which the save at exit writes back.
-  hooks.clearConfirmVideo = [this] { ClearConfirmation(false); };
+  hooks.clearConfirmVideo = [this] { options_->ClearConfirmation(false); };
   hooks.scn = [this] { return parameters_.Scn && parameters_.Scn->value; };
   hooks.notifierChoice = [this] { return notifierChoice_; };
   hooks.setNotifier = [this](bool on) {
@@ -199,15 +200,7 @@ void TCaptureForm::ShowCapturing(bool capturing, const QColor& frame) {
                          static_cast<QWidget*>(sourcesFrame_->ActualiserVideoSpeedBtn),
                          static_cast<QWidget*>(helpFrame_->clSources)})
     group->setEnabled(!capturing);
-  EnableOutsideCapture(!capturing);
-}
-
-// The encoders' pages of the options: their encoders run in the capture.
-// A compressor chosen meanwhile (a script) is bound once it ends.
-void TCaptureForm::EnableOutsideCapture(bool enabled) {
-  optionsFrame_->tsDivx->setEnabled(enabled);
-  optionsFrame_->tsWmv->setEnabled(enabled);
-  if (enabled && pendingCompressor_ >= 0) BindCompressor(std::exchange(pendingCompressor_, -1));
+  options_->EnableOutsideCapture(!capturing);
 }
 
 // The sources summary: "Vid: DV  - Aud: DV =>natif"; the format decides

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "app/aproposframe.h"
+#include "app/optionspanel.h"
 #include "app/captureform.h"
 #include "app/erreurframe.h"
 #include "app/helpframe.h"
@@ -68,11 +69,11 @@ void TCaptureForm::AfficherSysteme() {
   facts.gstreamerVersion = GetMediaFrameworkVersionText();
   for (const QString& element : gst::MissingElements(gst::RequiredElements()))
     facts.missingElements.emplace_back(element, gst::PackageOfElement(element));
-  facts.windowsMedia = windowsMediaAvailable_;
-  facts.divx = divxAvailable_;
-  for (const TCompressorEntry& entry : compressors_) facts.divxEntries << entry.name;
-  facts.mp3 = mp3Available_;
-  if (const QString file = PluginFileOfElement("lamemp3enc"); mp3Available_ && !file.isEmpty()) {
+  facts.windowsMedia = options_->windowsMediaAvailable();
+  facts.divx = options_->divxAvailable();
+  for (const TCompressorEntry& entry : options_->compressors()) facts.divxEntries << entry.name;
+  facts.mp3 = options_->mp3Available();
+  if (const QString file = PluginFileOfElement("lamemp3enc"); options_->mp3Available() && !file.isEmpty()) {
     facts.mp3File = file;
     facts.mp3FileVersion =
         LireInfoVersion(file, [this](const QString& path) { return pluginProbe_->Facts(path); })

@@ -21,6 +21,8 @@ void SetMp3Bitrate(TCaptureEngine& engine, int kbps) {
   if (GstElement* mp3 = engine.dm().mp3.get()) g_object_set(mp3, "bitrate", kbps, nullptr);
 }
 
+bool HasMediaModule(const TCaptureEngine& engine) { return static_cast<bool>(engine.context.dm); }
+
 bool BindMpeg4Compressor(TCaptureEngine& engine, const TCompressorEntry& compressor) {
   if (!engine.context.dm) return false;
   Tdm& dm = engine.dm();

@@ -16,6 +16,8 @@ typedef struct _GObject GObject;
 
 // The MP3 encoder (lamemp3enc, at a constant bitrate) in its slot when the
 // slot is empty; false when it cannot be made.
+// The engine has its media module: its encoders can be bound and set.
+bool HasMediaModule(const TCaptureEngine& engine);
 bool LoadMp3Encoder(TCaptureEngine& engine);
 void SetMp3Bitrate(TCaptureEngine& engine, int kbps);
 // A new encoder of the compressor in the MPEG-4 slot, the old one out of

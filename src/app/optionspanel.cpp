@@ -1,7 +1,9 @@
-// The main window's options panel: its controls loaded from the parameters
+// The options panel's controller: its controls loaded from the parameters
 // and saved back, the reactions that keep the parameters current, the
 // discovery of the MPEG-4 and MP3 encoders, the MP3 bitrate kept in a
 // setting of its own, and the Windows Media profile list.
+#include "app/optionspanel.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,24 +16,18 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QStackedWidget>
 #include <QTabWidget>
 
 #include "app/captureform.h"
-#include "app/foldernaming.h"
-#include "app/sourceselection.h"
-#include "capture/captureengine.h"
-#include "capture/mediamodule.h"
+#include "app/desktop.h"
 #include "capture/wmvprofiles.h"
 #include "control/encoders.h"
-#include "control/sessioncontrol.h"
 #include "media/formats/dsfunctions.h"
 #include "platform/gstreamer.h"
-#include "settings/conversions.h"
+#include "settings/parametertable.h"
 #include "texts.h"
 #include "ui/optionsframe.h"
 #include "ui/settingsdialogs.h"
-#include "ui/sourcesframe.h"
 
 Q_LOGGING_CATEGORY(lcOptions, "tessivo.options")
 
@@ -66,87 +62,87 @@ constexpr CheckRow kChecks[] = {
 
 // --- Reactions --------------------------------------------------------------------------
 
-void TCaptureForm::BuildOptions() {
-  TOptionsFrame& o = *optionsFrame_;
+TOptionsPanel::TOptionsPanel(TOptionsFrame& options, QComboBox& formatList, TParameters& parameters,
+                             const FormEnvironment& environment, const TDesktop& desktop, Links links)
+    : options_(options), parameters_(parameters), environment_(environment), desktop_(desktop),
+      links_(std::move(links)) {
+  TOptionsFrame& o = options_;
   // The boxes whose parameter simply follows them ("Demi Taille" waits for
   // the save at exit: it applies from the next start).
   for (const CheckRow& row : kChecks) {
     if (row.box == &TOptionsFrame::cbDemiTaille) continue;
-    connect(o.*row.box, &QCheckBox::toggled, this, [this, row](bool on) {
+    QObject::connect(o.*row.box, &QCheckBox::toggled, &options_, [this, row](bool on) {
       if (TBooleanParameter* parameter = parameters_.*row.parameter) parameter->value = on;
     });
   }
-  connect(o.cbNotifier, &QCheckBox::toggled, this, [this](bool on) {
-    notifierChoice_ = on;
-    if (selection_) selection_->SetDeviceLostHandler(!on);
+  QObject::connect(o.cbNotifier, &QCheckBox::toggled, &options_, [this](bool on) { links_.notifierChanged(on); });
+  QObject::connect(o.cbActiverSuperposition, &QCheckBox::toggled, &options_,
+                   [this](bool allowed) { links_.effectsAllowed(allowed); });
+  QObject::connect(o.cbProfilParDefaut, &QCheckBox::toggled, &options_, [this](bool on) { ProfilParDefautClick(on); });
+  QObject::connect(o.cbMp3, &QCheckBox::toggled, &options_, [this] { ShowMp3Controls(); });
+  QObject::connect(o.rgPrefMode, &QButtonGroup::idClicked, &options_, [this](int mode) {
+    links_.saveModeChosen(mode);
   });
-  connect(o.cbActiverSuperposition, &QCheckBox::toggled, this, [this](bool allowed) { ActiverSuperpositionChanged(allowed); });
-  connect(o.cbProfilParDefaut, &QCheckBox::toggled, this, &TCaptureForm::ProfilParDefautClick);
-  connect(o.cbMp3, &QCheckBox::toggled, this, [this] { ShowMp3Controls(); });
-  connect(o.rgPrefMode, &QButtonGroup::idClicked, this, [this](int mode) {
-    preferences_->SetMode(static_cast<TSavePreferences>(mode), ModeOrigin::User);
-  });
-  connect(o.rgVersion, &QButtonGroup::idClicked, this, [this] { FillWmvProfiles(); });
-  connect(o.cbProfils, &QComboBox::currentIndexChanged, this, [this](int position) {
+  QObject::connect(o.rgVersion, &QButtonGroup::idClicked, &options_, [this] { FillWmvProfiles(); });
+  QObject::connect(o.cbProfils, &QComboBox::currentIndexChanged, &options_, [this](int position) {
     if (position < 0) return;
-    if (parameters_.ProfilWmvFavori) parameters_.ProfilWmvFavori->value = optionsFrame_->cbProfils->currentText();
-    if (parameters_.ProfilWindowsMedia) parameters_.ProfilWindowsMedia->value = optionsFrame_->cbProfils->currentText();
+    if (parameters_.ProfilWmvFavori) parameters_.ProfilWmvFavori->value = options_.cbProfils->currentText();
+    if (parameters_.ProfilWindowsMedia) parameters_.ProfilWindowsMedia->value = options_.cbProfils->currentText();
   });
-  connect(o.cbDivx, &QComboBox::currentIndexChanged, this, [this](int index) {
+  QObject::connect(o.cbDivx, &QComboBox::currentIndexChanged, &options_, [this](int index) {
     if (index < 0 || optionsLoading_) return;
     BindCompressor(index);
-    if (parameters_.DivxFavori) parameters_.DivxFavori->value = optionsFrame_->cbDivx->currentText();
+    if (parameters_.DivxFavori) parameters_.DivxFavori->value = options_.cbDivx->currentText();
   });
-  connect(o.btProprietes, &QPushButton::clicked, this, [this] { EditEncoder(false); });
-  connect(o.btVersion, &QPushButton::clicked, this, &TCaptureForm::ShowCompressorVersion);
-  connect(o.btAvance, &QPushButton::clicked, this, [this] { EditEncoder(true); });
-  connect(o.cbBitrate, &QComboBox::currentTextChanged, this, &TCaptureForm::BitrateChanged);
-  connect(o.rgRatioDivx, &QButtonGroup::idClicked, this, [this](int index) {
+  QObject::connect(o.btProprietes, &QPushButton::clicked, &options_, [this] { EditEncoder(false); });
+  QObject::connect(o.btVersion, &QPushButton::clicked, &options_, [this] { ShowCompressorVersion(); });
+  QObject::connect(o.btAvance, &QPushButton::clicked, &options_, [this] { EditEncoder(true); });
+  QObject::connect(o.cbBitrate, &QComboBox::currentTextChanged, &options_,
+                   [this](const QString& text) { BitrateChanged(text); });
+  QObject::connect(o.rgRatioDivx, &QButtonGroup::idClicked, &options_, [this](int index) {
     if (parameters_.RatioDivX) parameters_.RatioDivX->value = static_cast<std::uint8_t>(index);
   });
-  connect(o.rgExtension, &QButtonGroup::idClicked, this, &TCaptureForm::rgExtensionClick);
-  connect(o.tbQualite, &QSlider::valueChanged, this,
-          [this](int value) { optionsFrame_->labQualite->setText(QString::number(value)); });
-  connect(o.rgStandard, &QButtonGroup::idClicked, this, [this](int index) {
+  QObject::connect(o.rgExtension, &QButtonGroup::idClicked, &options_, [this](int index) { links_.imageType(index); });
+  QObject::connect(o.tbQualite, &QSlider::valueChanged, &options_,
+          [this](int value) { options_.labQualite->setText(QString::number(value)); });
+  QObject::connect(o.rgStandard, &QButtonGroup::idClicked, &options_, [this](int index) {
     if (parameters_.StandardDV) parameters_.StandardDV->value = static_cast<std::uint8_t>(index);
   });
-  connect(o.rgFrequence, &QButtonGroup::idClicked, this, [this](int index) {
+  QObject::connect(o.rgFrequence, &QButtonGroup::idClicked, &options_, [this](int index) {
     if (parameters_.FrequenceDV) parameters_.FrequenceDV->value = static_cast<std::uint8_t>(index + 1);
   });
-  connect(o.rgRatioDV, &QButtonGroup::idClicked, this, [this](int index) {
+  QObject::connect(o.rgRatioDV, &QButtonGroup::idClicked, &options_, [this](int index) {
     if (parameters_.RatioDV) parameters_.RatioDV->value = static_cast<std::uint8_t>(index);
   });
-  connect(o.leNoDatecode, &QLineEdit::textChanged, this, [this](const QString& text) {
+  QObject::connect(o.leNoDatecode, &QLineEdit::textChanged, &options_, [this](const QString& text) {
     if (parameters_.NoDatecode) parameters_.NoDatecode->value = text;
   });
   // The profile pop-up menu of the capture format list.
-  sourcesFrame_->cbFormatCapture->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(sourcesFrame_->cbFormatCapture, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+  formatList.setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(&formatList, &QWidget::customContextMenuRequested, &options_, [this, &formatList](const QPoint& at) {
     QMenu* menu = WmvProfileMenu();
-    if (!menu->isEmpty()) menu->popup(sourcesFrame_->cbFormatCapture->mapToGlobal(at));
+    if (!menu->isEmpty()) menu->popup(formatList.mapToGlobal(at));
   });
 }
 
-void TCaptureForm::acOptionsFrameExecute(QObject*) { ShowPanel(pnOptions); }
-
 // "Tous" answered to an overwrite question: no more questions, now and
 // after the save at exit, which writes the box back.
-void TCaptureForm::ClearConfirmation(bool stills) {
+void TOptionsPanel::ClearConfirmation(bool stills) {
   TBooleanParameter* parameter = stills ? parameters_.ConfirmerImage : parameters_.ConfirmerVideo;
   if (parameter) parameter->value = false;
-  (stills ? optionsFrame_->cbConfirmerImage : optionsFrame_->cbConfirmerVideo)->setChecked(false);
+  (stills ? options_.cbConfirmerImage : options_.cbConfirmerVideo)->setChecked(false);
 }
 
-void TCaptureForm::ProfilParDefautClick(bool on) {
+void TOptionsPanel::ProfilParDefautClick(bool on) {
   if (parameters_.ProfilParDefaut) parameters_.ProfilParDefaut->value = on;
-  optionsFrame_->gbProfilsDefaut->setVisible(on);
-  optionsFrame_->gbProfils->setVisible(!on);
+  options_.gbProfilsDefaut->setVisible(on);
+  options_.gbProfils->setVisible(!on);
 }
 
 // The MP3 controls offered with the encoder (and, for the DivX capture's
 // sound, with a compressor); the note otherwise.
-void TCaptureForm::ShowMp3Controls() {
-  TOptionsFrame& o = *optionsFrame_;
+void TOptionsPanel::ShowMp3Controls() {
+  TOptionsFrame& o = options_;
   const bool both = mp3Available_ && divxAvailable_;
   o.cbMp3->setVisible(both);
   o.cbBitrate->setVisible(both);
@@ -157,8 +153,8 @@ void TCaptureForm::ShowMp3Controls() {
 
 // --- Loading and saving -------------------------------------------------------------
 
-void TCaptureForm::LoadOptions() {
-  TOptionsFrame& o = *optionsFrame_;
+void TOptionsPanel::Load(TSavePreferences mode) {
+  TOptionsFrame& o = options_;
   optionsLoading_ = true;
   for (const CheckRow& row : kChecks)
     if (const TBooleanParameter* parameter = parameters_.*row.parameter) {
@@ -188,14 +184,13 @@ void TCaptureForm::LoadOptions() {
   if (parameters_.ProfileWmv) radio(o.rgProfilDefaut, parameters_.ProfileWmv->value);
   if (parameters_.VersionWmv) radio(o.rgVersion, std::clamp<int>(parameters_.VersionWmv->value, 0, 2));
   ProfilParDefautClick(o.cbProfilParDefaut->isChecked());
-  ActiverSuperpositionChanged(o.cbActiverSuperposition->isChecked());
-  notifierChoice_ = o.cbNotifier->isChecked();
+  links_.effectsAllowed(o.cbActiverSuperposition->isChecked());
   optionsLoading_ = false;
-  TOptionsFrame::Select(o.rgPrefMode, static_cast<int>(parameterList_->mode()));
+  TOptionsFrame::Select(o.rgPrefMode, static_cast<int>(mode));
 }
 
-void TCaptureForm::SaveOptions() {
-  TOptionsFrame& o = *optionsFrame_;
+void TOptionsPanel::Save() {
+  TOptionsFrame& o = options_;
   for (const CheckRow& row : kChecks)
     if (TBooleanParameter* parameter = parameters_.*row.parameter) parameter->value = (o.*row.box)->isChecked();
   const auto position = [](const QButtonGroup* group, int fallback) {
@@ -214,8 +209,8 @@ void TCaptureForm::SaveOptions() {
 
 // --- Discovery ------------------------------------------------------------------------
 
-void TCaptureForm::PopulateOptions() {
-  TOptionsFrame& o = *optionsFrame_;
+void TOptionsPanel::Populate() {
+  TOptionsFrame& o = options_;
   optionsLoading_ = true;
   compressors_.clear();
   std::vector<TCompressorEntry> installed =
@@ -263,9 +258,9 @@ void TCaptureForm::PopulateOptions() {
 }
 
 // The DivX slot holds a new encoder of the compressor chosen.
-void TCaptureForm::BindCompressor(int index) {
-  if (index < 0 || index >= int(compressors_.size()) || !environment_.engine || !environment_.engine->context.dm) return;
-  if (control_ && control_->capturing()) {
+void TOptionsPanel::BindCompressor(int index) {
+  if (index < 0 || index >= int(compressors_.size()) || !environment_.engine || !HasMediaModule(*environment_.engine)) return;
+  if (links_.capturing()) {
     pendingCompressor_ = index;  // the capture's encoder stays in its graph
     return;
   }
@@ -273,18 +268,18 @@ void TCaptureForm::BindCompressor(int index) {
     qCWarning(lcOptions) << "the compressor" << compressors_[index].name << "cannot be made";
 }
 
-std::unique_ptr<QSettings> TCaptureForm::Mp3Settings() const {
+std::unique_ptr<QSettings> TOptionsPanel::Mp3Settings() const {
   if (!environment_.mp3SettingsFile.isEmpty())
     return std::make_unique<QSettings>(environment_.mp3SettingsFile, QSettings::IniFormat);
   return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "Orbelin", "Tessivo MP3");
 }
 
-void TCaptureForm::BitrateChanged(const QString& text) {
+void TOptionsPanel::BitrateChanged(const QString& text) {
   if (optionsLoading_) return;
   bool whole = false;
   const int bitrate = text.toInt(&whole);
   if (!whole) {
-    optionsFrame_->cbBitrate->setCurrentText(Text(texts::kOptBitrateDefault));
+    options_.cbBitrate->setCurrentText(Text(texts::kOptBitrateDefault));
     return;
   }
   const std::unique_ptr<QSettings> settings = Mp3Settings();
@@ -294,17 +289,17 @@ void TCaptureForm::BitrateChanged(const QString& text) {
   ApplyBitrate(bitrate);
 }
 
-void TCaptureForm::ApplyBitrate(int bitrate) {
+void TOptionsPanel::ApplyBitrate(int bitrate) {
   if (environment_.engine) SetMp3Bitrate(*environment_.engine, bitrate);
 }
 
 // "Propriétés" and "Avancé": the encoder's own settings.
-void TCaptureForm::EditEncoder(bool mp3) {
+void TOptionsPanel::EditEncoder(bool mp3) {
   if (!environment_.engine) return;
-  if (control_ && control_->capturing()) return;  // not under a running capture
+  if (links_.capturing()) return;  // not under a running capture
   const TSettingsObject encoder = EncoderSettings(*environment_.engine, mp3);
   if (!encoder.object) return;
-  TPropertyEditor dialog(encoder.name, encoder.object, this);
+  TPropertyEditor dialog(encoder.name, encoder.object, options_.window());
   if (environment_.runDialog)
     environment_.runDialog(dialog);
   else
@@ -312,16 +307,16 @@ void TCaptureForm::EditEncoder(bool mp3) {
 }
 
 // "version": the factory and its plug-in, as GStreamer knows them.
-void TCaptureForm::ShowCompressorVersion() {
-  const int index = optionsFrame_->cbDivx->currentIndex();
+void TOptionsPanel::ShowCompressorVersion() {
+  const int index = options_.cbDivx->currentIndex();
   if (index < 0 || index >= int(compressors_.size())) return;
   if (const QString about = CompressorVersion(compressors_[index].factory); !about.isEmpty()) desktop_.ShowInformation(about);
 }
 
 // --- Windows Media profiles ---------------------------------------------------------
 
-void TCaptureForm::FillWmvProfiles() {
-  TOptionsFrame& o = *optionsFrame_;
+void TOptionsPanel::FillWmvProfiles() {
+  TOptionsFrame& o = options_;
   const QSignalBlocker quiet(o.cbProfils);
   o.cbProfils->clear();
   if (!windowsMediaAvailable_) return;
@@ -331,38 +326,46 @@ void TCaptureForm::FillWmvProfiles() {
   o.cbProfils->setCurrentIndex(0);
 }
 
-void TCaptureForm::SelectFavouriteWmvProfile() {
-  TOptionsFrame& o = *optionsFrame_;
+void TOptionsPanel::SelectFavouriteWmvProfile() {
+  TOptionsFrame& o = options_;
   const int favourite = parameters_.ProfilWmvFavori ? o.cbProfils->findText(parameters_.ProfilWmvFavori->value) : -1;
   const QSignalBlocker quiet(o.cbProfils);
   o.cbProfils->setCurrentIndex(favourite >= 0 ? favourite : (o.cbProfils->count() ? 0 : -1));
 }
 
-int TCaptureForm::SelectedWmvProfileRow() const {
+int TOptionsPanel::SelectedWmvProfileRow() const {
   if (!windowsMediaAvailable_) return -1;
-  const TOptionsFrame& o = *optionsFrame_;
+  const TOptionsFrame& o = options_;
   return SelectedWmvProfile(std::max(0, TOptionsFrame::Selected(o.rgVersion)), o.cbProfilParDefaut->isChecked(),
                             std::max(0, TOptionsFrame::Selected(o.rgProfilDefaut)), o.cbProfils->currentIndex());
 }
 
-int TCaptureForm::Mp3Kbps() const {
+int TOptionsPanel::Mp3Kbps() const {
   bool whole = false;
-  const int kbps = optionsFrame_->cbBitrate->currentText().toInt(&whole);
+  const int kbps = options_.cbBitrate->currentText().toInt(&whole);
   return whole && kbps > 0 ? kbps : 128;
 }
 
-void TCaptureForm::SelectWmvProfile(int position) {
-  if (position >= 0 && position < optionsFrame_->cbProfils->count()) optionsFrame_->cbProfils->setCurrentIndex(position);
+void TOptionsPanel::SelectWmvProfile(int position) {
+  if (position >= 0 && position < options_.cbProfils->count()) options_.cbProfils->setCurrentIndex(position);
 }
 
-QMenu* TCaptureForm::WmvProfileMenu() {
-  if (!wmvMenu_) wmvMenu_ = new QMenu(this);
+QMenu* TOptionsPanel::WmvProfileMenu() {
+  if (!wmvMenu_) wmvMenu_ = new QMenu(&options_);
   wmvMenu_->clear();
-  for (int position = 0; position < optionsFrame_->cbProfils->count(); ++position) {
-    QAction* item = wmvMenu_->addAction(optionsFrame_->cbProfils->itemText(position));
+  for (int position = 0; position < options_.cbProfils->count(); ++position) {
+    QAction* item = wmvMenu_->addAction(options_.cbProfils->itemText(position));
     item->setCheckable(true);
-    item->setChecked(position == optionsFrame_->cbProfils->currentIndex());
-    connect(item, &QAction::triggered, this, [this, position] { SelectWmvProfile(position); });
+    item->setChecked(position == options_.cbProfils->currentIndex());
+    QObject::connect(item, &QAction::triggered, &options_, [this, position] { SelectWmvProfile(position); });
   }
   return wmvMenu_;
+}
+
+// The encoders' pages follow the capture: their encoders run in it. A
+// compressor chosen meanwhile (a script) is bound once it ends.
+void TOptionsPanel::EnableOutsideCapture(bool enabled) {
+  options_.tsDivx->setEnabled(enabled);
+  options_.tsWmv->setEnabled(enabled);
+  if (enabled && pendingCompressor_ >= 0) BindCompressor(std::exchange(pendingCompressor_, -1));
 }
