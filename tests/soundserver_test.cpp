@@ -69,6 +69,19 @@ class SinkListener {
   }
   ~SinkListener() { gst_element_set_state(pipeline_.get(), GST_STATE_NULL); }
 
+  // The monitor's first samples come some time after the listener starts:
+  // seconds, on a loaded machine under the sanitizers.
+  bool Hearing(int timeoutMilliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMilliseconds) {
+      Pump(50);
+      const std::lock_guard lock(state_->mutex);
+      if (state_->samples > 0) return true;
+    }
+    return false;
+  }
+
   double Loudness(int milliseconds) {
     {
       const std::lock_guard lock(state_->mutex);
@@ -171,14 +184,16 @@ TEST(SoundServer, the_preview_plays_into_the_sink_at_its_volume_and_is_silent_wh
   ASSERT_TRUE(Play(engine, &error)) << error;
   SinkListener listener;
   SetMonitorVolume(engine, 10000);
+  ASSERT_TRUE(listener.Hearing(15000)) << "the sink's monitor gave no sound";
   const double full = listener.Loudness(1500);
   // Muted: the volume element marks its silence as a gap, which the sink
-  // must take without crashing.
+  // must take without crashing. Each change waits for the sound already in
+  // the server's buffers to go through.
   SetMonitorVolume(engine, 0);
-  Pump(300);
+  Pump(1000);
   const double muted = listener.Loudness(1000);
   SetMonitorVolume(engine, 5000);
-  Pump(300);
+  Pump(1000);
   const double half = listener.Loudness(1000);
   EXPECT_GT(full, 0.05);
   EXPECT_LT(muted, 0.001);
