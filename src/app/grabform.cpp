@@ -23,7 +23,6 @@
 #include "control/sessioncontrol.h"
 #include "control/stillgrab.h"
 #include "media/filters/filtercontract.h"
-#include "media/filters/vx_superposer.h"
 #include "media/formats/dsfunctions.h"
 #include "platform/graph.h"
 #include "platform/shellutils.h"

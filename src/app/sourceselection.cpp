@@ -18,7 +18,7 @@
 #include "capture/devicesettings.h"
 #include "capture/v4l2crossbar.h"
 #include "media/filters/vx_scenedetect.h"
-#include "media/filters/vx_superposer.h"
+#include "control/pictureeffects.h"
 #include "capture/mediamodule.h"
 #include "settings/conversions.h"
 #include "texts.h"
@@ -198,8 +198,8 @@ bool TSourceSelection::ActiverVideo(const QString& name) {
     if (shown->SceneDetector) shown->SceneDetector->ForgetWide();
     Call(hooks_.layoutVideoArea);
     if (hooks_.enableFreezeCapture) hooks_.enableFreezeCapture(!engine.context.Compressed);
-    if (engine.context.dm && parameters_.WhenIncrust && parameters_.DureeIncruster)
-      engine.context.dm->Superposer().whenincrust(parameters_.WhenIncrust->value, parameters_.DureeIncruster->value);
+    if (parameters_.WhenIncrust && parameters_.DureeIncruster)
+      TPictureEffects(&engine).SetTiming(parameters_.WhenIncrust->value, parameters_.DureeIncruster->value);
   }
   Play();
   return true;
