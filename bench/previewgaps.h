@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+#include "capture/capturecontext.h"
 #include "capture/captureengine.h"
 #include "capture/capturesources.h"
 #include "capture/preview.h"

@@ -9,6 +9,7 @@
 #include "actions/abstractaction.h"
 #include "actions/commandengine.h"
 #include "actions/superaction.h"
+#include "capture/capturecontext.h"
 #include "settings/inifile.h"
 #include "settings/orbelinpreferences.h"
 #include "support/installation.h"

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "capture/capturecontext.h"
 #include "capture/captureengine.h"
 #include "capture/capturegraphs.h"
 #include "capture/mediamodule.h"

@@ -19,6 +19,7 @@
 #include <QtEndian>
 #include <QTest>
 
+#include "capture/capturecontext.h"
 #include "capture/systemdevices.h"
 #include "app/foldernaming.h"
 #include "capture/capturegraphs.h"

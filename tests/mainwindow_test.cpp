@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "app/captureform.h"
+#include "capture/capturecontext.h"
 #include "ui/camform.h"
 #include "control/previewsession.h"
 #include "app/sourceselection.h"

@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "actions/superaction.h"
+#include "capture/capturecontext.h"
 #include "capture/mediamodule.h"
 #include "media/filters/vx_scenedetect.h"
 #include "media/filters/vx_superposer.h"

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "capture/capturecontext.h"
 #include "capture/captureengine.h"
 #include "capture/capturegraphs.h"
 #include "control/capturesession.h"

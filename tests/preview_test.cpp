@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <atomic>
 
+#include "capture/capturecontext.h"
 #include "capture/captureengine.h"
 #include "capture/mediamodule.h"
 #include "capture/preview.h"

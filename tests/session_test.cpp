@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "capture/capturecontext.h"
+#include "capture/capturegraphs.h"
 #include "capture/captureengine.h"
 #include "capture/preview.h"
 #include "capture/simulated/simulateddevices.h"

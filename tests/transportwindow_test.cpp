@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "actions/superaction.h"
+#include "capture/capturecontext.h"
 #include "capture/simulated/simulatedtape.h"
 #include "capture/transport.h"
 #include "control/deckcontrol.h"

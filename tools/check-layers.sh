@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that every library under src/ includes only its own folder and the
-# layers below it, that the engine never includes QtWidgets, and that only
-# the layers that talk to the user include the text table.
+# layers below it, that the engine never includes QtWidgets, that only the
+# layers that talk to the user include the text table, and that the capture
+# graph's internals stay in the capture and control layers.
 #   tools/check-layers.sh [SRC]     exit 1, naming each offending line
 set -u
 src="${1:-$(dirname "$0")/../src}"
@@ -22,6 +23,10 @@ declare -A below=(
 engine="platform settings media/formats media/filters capture control"
 # The layers that return reasons; the ones above word them in French.
 wordless="platform media/formats media/filters capture"
+# What the graph builders share; above the control layer the session stands
+# for them.
+internals="capture/capturecontext.h capture/capturegraphs.h capture/branchbuilder.h capture/mediamodule.h"
+insiders="capture control"
 widgets='QtWidgets|QWidget|QDialog|QApplication|QMessageBox|QMainWindow|QLabel|QPushButton'
 
 failed=0
@@ -36,6 +41,10 @@ for folder in "${!below[@]}"; do
   while IFS= read -r -d '' file; do
     while IFS=: read -r line text; do
       target=$(sed -E 's/^#include *"([^"]+)".*/\1/' <<<"$text")
+      case " $insiders " in
+        *" $folder "*) ;;
+        *) case " $internals " in *" $target "*) fail "$file:$line: $folder may not include the capture internals ($target)" ;; esac ;;
+      esac
       [ "$allowed" = "*" ] && continue
       case "$target" in
         "$folder"/*) continue ;;

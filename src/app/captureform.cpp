@@ -41,8 +41,6 @@
 #include "control/previewsession.h"
 #include "app/sourceselection.h"
 #include "control/sessioncontrol.h"
-#include "capture/captureengine.h"
-#include "capture/preview.h"
 #include "control/capturejournal.h"
 #include "media/formats/avirepair.h"
 #include "platform/screensaver.h"
@@ -91,7 +89,7 @@ FormEnvironment FormEnvironment::ForThisProgram() {
 TCaptureForm::TCaptureForm(FormEnvironment environment, QWidget* parent)
     : QMainWindow(parent), environment_(std::move(environment)) {
   BuildWidgets();
-  camcorders_ = std::make_unique<TCamcorderPanel>(*this, environment_.engine, *sourcesFrame_, DefaultCamcorderRect().size());
+  camcorders_ = std::make_unique<TCamcorderPanel>(*this, preview_.get(), *sourcesFrame_, DefaultCamcorderRect().size());
   TOrbelinPreferences::ModeChooser chooser = environment_.chooseSaveMode;
   if (!chooser) {
     chooser = [this](const QString& caption) {
@@ -166,7 +164,7 @@ void TCaptureForm::BuildWidgets() {
   if (environment_.engine) {
     preview_ = std::make_unique<TPreviewSession>(*environment_.engine, environment_.simulatedDevices);
     connect(preview_.get(), &TPreviewSession::problem, this, &TCaptureForm::ShowProblem);
-    videoWindow_ = new TVideoWindow(environment_.engine->renderer(), videoDisplay_);
+    videoWindow_ = new TVideoWindow(preview_->renderer(), videoDisplay_);
     videoWindow_->setObjectName("videoWindow");
   }
 
@@ -544,10 +542,9 @@ void TCaptureForm::AppEventsIdle() {
                   [this] {
                     if (!selection_) return;
                     selection_->SetDeferredStart(false);
-                    TCaptureEngine& engine = preview_->engine();
                     AppliquerVolume();
-                    if (parameters_.Mpeg2RatioNormal) engine.mpeg2RatioNormal = parameters_.Mpeg2RatioNormal->value;
-                    if (!engine.previewHasSound) ShowProblem(QString::fromUtf8(texts::kNoSoundOutput));
+                    if (parameters_.Mpeg2RatioNormal) preview_->SetMpeg2RatioNormal(parameters_.Mpeg2RatioNormal->value);
+                    if (!preview_->previewHasSound()) ShowProblem(QString::fromUtf8(texts::kNoSoundOutput));
                     selection_->Play();
                     TraceLine("play passed");
                   }},
@@ -816,12 +813,6 @@ void TCaptureForm::TntFormResize() {
 }
 
 void TCaptureForm::RefreshGauges() { sessionList_->RefreshGauges(); }
-
-void TCaptureForm::saListeFrameExecute(QObject*) {
-  RefreshGauges();
-  ShowPanel(pnCapturedFiles);
-  listeFrame_->RefreshCount();
-}
 
 QSlider* TCaptureForm::xslider() const { return overlay_->xslider(); }
 QSlider* TCaptureForm::yslider() const { return overlay_->yslider(); }

@@ -265,25 +265,12 @@ class TCaptureForm : public QMainWindow {
   void BuildWidgets();
   void CreateCommands();
   void InstallKeyDispatch();
-  void taraccourcisprepare(TCustomSuperAction& action);
-  void taraccourcisfalseExecute(QObject* sender);
-  void taraccourcisTrueExecute(QObject* sender);
   void CreateApplicationManagerCommands();
   void RunCommandLine();
   void ShowProblem(const QString& text);
+  void ShowShortcuts(bool shown);
 
   // Command handlers.
-  void acQuitterExecute(QObject* sender);
-  void saScriptPrepare(TCustomSuperAction& action);
-  void saScriptExecute(QObject* sender);
-  void acSourcesFrameExecute(QObject* sender);
-  void acDossiersFrameExecute(QObject* sender);
-  void saSourceVideoPrepare(TCustomSuperAction& action);
-  void saSourceVideoExecute(QObject* sender);
-  void saSourceAudioPrepare(TCustomSuperAction& action);
-  void saSourceAudioExecute(QObject* sender);
-  void saFormatCapturePrepare(TCustomSuperAction& action);
-  void saFormatCaptureExecute(QObject* sender);
   void BuildSourceSelection();
   void BuildSessionControl();
   void saCapturerBasculeExecute(QObject* sender);
@@ -301,8 +288,8 @@ class TCaptureForm : public QMainWindow {
   void SetFrameColour(const QColor& colour);
   // The schedule.
   void BuildSchedule();
+  void ShowSchedulePanel();
   void acProgrammerBasculeExecute(QObject* sender);
-  void acProgrammerFrameExecute(QObject* sender);
   bool Programmer();
   bool ProgrammerFin();
   void AnnulerAlarme();
@@ -315,15 +302,18 @@ class TCaptureForm : public QMainWindow {
   void BuildGrab();
   void HandleNotification(const graph::GraphEvent& event);
   QSize StillAspect() const;
-  // The options panel.
   // The preview's display.
   void BuildDisplay();
   TCustomSuperAction* Command(const char* name) const;
   bool HasVideoSource() const;
+  void SetFullScreen(bool on);
   void LayOutVideo();
   void SetAspectRatio(int choice);
   void ApplyMirrors();
+  void ToggleMirror(bool vertical);
+  void SetPreviewLocked(bool locked);
   void ApplyPreviewLock();
+  void SetMuted(bool muted);
   void AppliquerVolume();
   void SetVolume(int volume);
   void tbChange(int value);
@@ -331,33 +321,9 @@ class TCaptureForm : public QMainWindow {
   void FreezeCapture(bool frozen);
   void ShowCaptureFrozen(bool frozen);
   void ShowPanel(int panel);
-  void tafullscreenOnExecute(QObject* sender);
-  void tafullscreenOffExecute(QObject* sender);
-  void saExitFullScreenExecute(QObject* sender);
+  void ShowNextPanel();
   void acReduireExecute(QObject* sender);
-  void saRatioNormalExecute(QObject* sender);
-  void saRatio4x3Execute(QObject* sender);
-  void saRatio16x9Execute(QObject* sender);
-  void saRatioNatifExecute(QObject* sender);
-  void acVertFlipExecute(QObject* sender);
-  void acHorzFlipExecute(QObject* sender);
-  void taMuteOnExecute(QObject* sender);
-  void taMuteOffExecute(QObject* sender);
-  void acIncVolumeExecute(QObject* sender);
-  void acDecVolumeExecute(QObject* sender);
-  void taFreezepreviewFalseExecute(QObject* sender);
-  void taFreezepreviewTrueExecute(QObject* sender);
-  void taFreezeCaptureFalseExecute(QObject* sender);
-  void taFreezeCaptureTrueExecute(QObject* sender);
-  void taLockFalseExecute(QObject* sender);
-  void taLockTrueExecute(QObject* sender);
-  void acNextPanneauExecute(QObject* sender);
-  void acBasculerPanneauExecute(QObject* sender);
-  void acHelpExecute(QObject* sender);
   void BuildHelp();
-  void acAproposExecute(QObject* sender);
-  // The session list, its gauges and the companion program.
-  void saListeFrameExecute(QObject* sender);
 
   FormEnvironment environment_;
   TDesktop desktop_{*this, environment_};

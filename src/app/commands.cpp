@@ -17,23 +17,26 @@
 #include <QToolButton>
 
 #include "app/captureform.h"
-#include "app/camcorderpanel.h"
-#include "app/sessionlistpanel.h"
-#include "app/overlaypanel.h"
-#include "app/stillspanel.h"
-#include "control/deckcontrol.h"
+
+#include "actions/keys.h"
 #include "app/applicationmanager.h"
+#include "app/camcorderpanel.h"
 #include "app/commandicon.h"
 #include "app/erreurframe.h"
-#include "actions/keys.h"
+#include "app/helpframe.h"
 #include "app/identity.h"
-#include "app/sourceselection.h"
+#include "app/overlaypanel.h"
 #include "app/raccourcisform.h"
+#include "app/sessionlistpanel.h"
+#include "app/sourceselection.h"
+#include "app/stillspanel.h"
+#include "control/deckcontrol.h"
+#include "control/previewsession.h"
 #include "settings/conversions.h"
-#include "ui/sourcesframe.h"
-#include "capture/captureengine.h"
 #include "texts.h"
 #include "ui/camform.h"
+#include "ui/listeframe.h"
+#include "ui/sourcesframe.h"
 
 namespace {
 
@@ -74,21 +77,22 @@ void TCaptureForm::CreateCommands() {
       {"saGrab", Kind::Plain, texts::kCommandGrab, nullptr, "F5", "Ctrl+G", "g", "grab", nullptr,
        [](TCaptureForm* form, QObject*) { form->stills_->Grab(); }, nullptr},
       {"tafullscreen", Kind::Toggle, texts::kCommandFullScreenOn, texts::kCommandFullScreenOff, "Alt+Return", "", "fs", "full_screen", nullptr,
-       &TCaptureForm::tafullscreenOnExecute, &TCaptureForm::tafullscreenOffExecute},
+       [](TCaptureForm* form, QObject*) { form->SetFullScreen(true); },
+       [](TCaptureForm* form, QObject*) { form->SetFullScreen(false); }},
       {"acOptionsFrame", Kind::Plain, texts::kCommandOptionsFrame, nullptr, "F10", "Alt+O", "of", "options_frame", nullptr,
        [](TCaptureForm* form, QObject*) { form->ShowPanel(pnOptions); }, nullptr},
       {"acDossiersFrame", Kind::Plain, texts::kCommandDossiersFrame, nullptr, "Alt+D", "", "df", "directories_frame", nullptr,
-       &TCaptureForm::acDossiersFrameExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->ShowPanel(pnFolders); }, nullptr},
       {"acProgrammerFrame", Kind::Plain, texts::kCommandScheduleFrame, nullptr, "Alt+P", "", "pf", "program_frame", nullptr,
-       &TCaptureForm::acProgrammerFrameExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->ShowSchedulePanel(); }, nullptr},
       {"acExtraireFrame", Kind::Plain, texts::kCommandExtraireFrame, nullptr, "Alt+G", "", "gf", "grab_frame", nullptr,
        [](TCaptureForm* form, QObject*) { form->ShowPanel(pnImageExtraction); }, nullptr},
       {"acIncrusterFrame", Kind::Plain, texts::kCommandIncrusterFrame, nullptr, "Alt+I", "", "if", "inlay_frame", nullptr,
        [](TCaptureForm* form, QObject*) { form->ShowPanel(pnOverlay); }, nullptr},
       {"acQuitter", Kind::Plain, texts::kCommandQuit, nullptr, "Alt+F4", "Ctrl+Q", "q", "quit", nullptr,
-       &TCaptureForm::acQuitterExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->close(); }, nullptr},
       {"acApropos", Kind::Plain, texts::kCommandAboutFrame, nullptr, "Alt+A", "", "af", "about_frame", nullptr,
-       &TCaptureForm::acAproposExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->ShowPanel(pnAbout); }, nullptr},
       {"acCouper", Kind::Plain, texts::kCommandCut, nullptr, "F7", "Ctrl+X", "k", "cut", nullptr,
        &TCaptureForm::acCouperExecute, nullptr},
       {"acProgrammerBascule", Kind::Plain, texts::kCommandProg, nullptr, "Ctrl+P", "", "p", "program", nullptr,
@@ -98,15 +102,24 @@ void TCaptureForm::CreateCommands() {
       {"acBmpOption", Kind::Plain, texts::kCommandBmpOption, nullptr, "Ctrl+B", "", "b", "bmp", nullptr,
        [](TCaptureForm* form, QObject*) { form->stills_->SetImageType(0); }, nullptr},
       {"acBasculerPanneau", Kind::Plain, texts::kCommandSwitchPanels, nullptr, "Alt+W", "", "w", "Switch", nullptr,
-       &TCaptureForm::acBasculerPanneauExecute, nullptr},
+       [](TCaptureForm* form, QObject*) {
+         // The side panels change sides.
+         if (TBooleanParameter* left = form->parameters_.EcranGauche) left->value = !left->value;
+         if (!form->reduced_) form->TntFormResize();
+       },
+       nullptr},
       {"acNextPanneau", Kind::Plain, texts::kCommandNextPanel, nullptr, "F6", "Alt+N", "nf", "next_frame", nullptr,
-       &TCaptureForm::acNextPanneauExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->ShowNextPanel(); }, nullptr},
       {"acHelp", Kind::Plain, texts::kCommandHelpFrame, nullptr, "F1", "Alt+H", "hf", "help_frame", nullptr,
-       &TCaptureForm::acHelpExecute, nullptr},
+       [](TCaptureForm* form, QObject*) {
+         form->ShowPanel(pnHelp);
+         form->helpFrame_->PageControl->setCurrentIndex(THelpFrame::tsAide);
+       },
+       nullptr},
       {"acReduire", Kind::Plain, texts::kCommandReduce, nullptr, "Alt+Backspace", "", "r", "reduce", nullptr,
        &TCaptureForm::acReduireExecute, nullptr},
       {"acSourcesFrame", Kind::Plain, texts::kCommandSourcesFrame, nullptr, "F2", "Alt+S", "sf", "sources_frame", nullptr,
-       &TCaptureForm::acSourcesFrameExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->ShowPanel(pnSources); }, nullptr},
       {"cam_PlayPause", Kind::Toggle, texts::kCommandCamPlayPause, texts::kCommandCamPlayPause, "Ins", "", "x", "play", nullptr,
        ToKeyboardDeck<&TTransportBar::PlayPause>, ToKeyboardDeck<&TTransportBar::PlayPause>},
       {"cam_Stop", Kind::Plain, texts::kCommandCamStop, nullptr, "Ctrl+End", "", "s", "stop", nullptr,
@@ -124,66 +137,111 @@ void TCaptureForm::CreateCommands() {
       {"acShowVideoPilotDV", Kind::Plain, "", nullptr, "", "", "pv", "pilot_video", nullptr,
        [](TCaptureForm* form, QObject*) { form->camcorders().TogglePilot(true); }, nullptr},
       {"acVertFlip", Kind::Plain, texts::kCommandVertFlip, nullptr, "F4", "", "vf", "vertical_flip", nullptr,
-       &TCaptureForm::acVertFlipExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->ToggleMirror(true); }, nullptr},
       {"acScenolog", Kind::Plain, texts::kCommandScenolog, nullptr, "F8", "", "sc", "scenolog", nullptr,
        [](TCaptureForm* form, QObject*) { form->sessionList().StartCompanion(); }, nullptr},
       {"acOuvrirDossierVideos", Kind::Plain, texts::kCommandOpenVideos, nullptr, "Alt+V", "", "v", "open_folder", nullptr,
        [](TCaptureForm* form, QObject*) { form->sessionList().OpenVideoFolder(); }, nullptr},
       {"acIncVolume", Kind::Plain, texts::kCommandIncVolume, nullptr, "Num++", "", "iv", "inc_volume", nullptr,
-       &TCaptureForm::acIncVolumeExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->SetVolume(StepVolume(form->parameters_.Volume ? form->parameters_.Volume->value : 0, 1)); }, nullptr},
       {"acDecVolume", Kind::Plain, texts::kCommandDecVolume, nullptr, "Num+-", "", "dv", "dec_volume", nullptr,
-       &TCaptureForm::acDecVolumeExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->SetVolume(StepVolume(form->parameters_.Volume ? form->parameters_.Volume->value : 0, -1)); }, nullptr},
       {"acSliders", Kind::Plain, texts::kCommandSliders, nullptr, "Alt+Y", "", "ss", "sliders", nullptr,
        [](TCaptureForm* form, QObject*) { form->overlay_->ToggleSliders(form->windowedLayout_); }, nullptr},
       {"acHorzFlip", Kind::Plain, texts::kCommandHorzFlip, nullptr, "Shift+F4", "", "zf", "horizontal_flip", nullptr,
-       &TCaptureForm::acHorzFlipExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->ToggleMirror(false); }, nullptr},
       {"acShowAudioPilotDV", Kind::Plain, "", nullptr, "", "", "pa", "pilot_audio", nullptr,
        [](TCaptureForm* form, QObject*) { form->camcorders().TogglePilot(false); }, nullptr},
       {"cam_Toggle", Kind::Plain, texts::kCommandCamToggle, nullptr, "Ctrl+Home", "", "ct", "cameras_toggle", nullptr,
        [](TCaptureForm* form, QObject*) { form->camcorders().ToggleKeyboardTarget(); }, nullptr},
       {"saExitFullScreen", Kind::Plain, texts::kCommandExitFullScreen, nullptr, "Esc", "", "ef", "exit_fullscreen", nullptr,
-       &TCaptureForm::saExitFullScreenExecute, nullptr},
-      {"taraccourcis", Kind::Toggle, texts::kCommandShortcutsShow, texts::kCommandShortcutsHide, "F11", "", "o", "shortcuts", &TCaptureForm::taraccourcisprepare,
-       &TCaptureForm::taraccourcisfalseExecute, &TCaptureForm::taraccourcisTrueExecute},
+       [](TCaptureForm* form, QObject*) {
+         if (TCustomSuperAction* full = form->Command("tafullscreen"); full->IsChecked()) full->Execute();
+       },
+       nullptr},
+      {"taraccourcis", Kind::Toggle, texts::kCommandShortcutsShow, texts::kCommandShortcutsHide, "F11", "", "o", "shortcuts", 
+       [](TCaptureForm* form, TCustomSuperAction& action) { action.SetChecked(form->raccourcis_->isVisible()); },
+       [](TCaptureForm* form, QObject*) { form->ShowShortcuts(true); },
+       [](TCaptureForm* form, QObject*) { form->ShowShortcuts(false); }},
       {"taDecalage", Kind::Toggle, "", "", "", "", "dh", "decalage", 
        [](TCaptureForm* form, TCustomSuperAction& action) { form->overlay_->PrepareDecalage(action); },
        [](TCaptureForm* form, QObject*) { form->overlay_->DecalageCommand(); },
        [](TCaptureForm* form, QObject*) { form->overlay_->DecalageCommand(); }},
       {"taFreezepreview", Kind::Toggle, texts::kCommandFreezePreview, texts::kCommandResumePreview, "F3", "", "fp", "freeze_preview", nullptr,
-       &TCaptureForm::taFreezepreviewFalseExecute, &TCaptureForm::taFreezepreviewTrueExecute},
+       [](TCaptureForm* form, QObject*) { form->FreezePreview(true); },
+       [](TCaptureForm* form, QObject*) { form->FreezePreview(false); }},
       {"taFreezeCapture", Kind::Toggle, texts::kCommandFreezeCapture, texts::kCommandResumeCapture, "Space", "", "fc", "freeze_capture", nullptr,
-       &TCaptureForm::taFreezeCaptureFalseExecute, &TCaptureForm::taFreezeCaptureTrueExecute},
+       [](TCaptureForm* form, QObject*) { form->FreezeCapture(true); },
+       [](TCaptureForm* form, QObject*) { form->FreezeCapture(false); }},
       {"taIncruster", Kind::Toggle, texts::kCommandIncrusterOn, texts::kCommandIncrusterOff, "F12", "", "i", "inlay", nullptr,
        [](TCaptureForm* form, QObject*) { form->overlay_->SetWanted(true); },
        [](TCaptureForm* form, QObject*) { form->overlay_->SetWanted(false); }},
       {"taLock", Kind::Toggle, texts::kCommandLock, texts::kCommandUnlock, "F9", "", "l", "lock", nullptr,
-       &TCaptureForm::taLockFalseExecute, &TCaptureForm::taLockTrueExecute},
+       [](TCaptureForm* form, QObject*) { form->SetPreviewLocked(true); },
+       [](TCaptureForm* form, QObject*) { form->SetPreviewLocked(false); }},
       {"saListeFrame", Kind::Plain, texts::kCommandListeFrame, nullptr, "Alt+L", "", "lf", "liste_frame", nullptr,
-       &TCaptureForm::saListeFrameExecute, nullptr},
+       [](TCaptureForm* form, QObject*) {
+         form->RefreshGauges();
+         form->ShowPanel(pnCapturedFiles);
+         form->listeFrame_->RefreshCount();
+       },
+       nullptr},
       {"taMute", Kind::Toggle, texts::kCommandMute, texts::kCommandUnmute, "Ctrl+M", "", "m", "mute", nullptr,
-       &TCaptureForm::taMuteOnExecute, &TCaptureForm::taMuteOffExecute},
+       [](TCaptureForm* form, QObject*) { form->SetMuted(true); },
+       [](TCaptureForm* form, QObject*) { form->SetMuted(false); }},
       {"saRatioNormal", Kind::Plain, texts::kCommandRatioNormal, nullptr, "Alt+F8", "", "rn", "ratio_normal", nullptr,
-       &TCaptureForm::saRatioNormalExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->SetAspectRatio(arNormal); }, nullptr},
       {"saRatioNatif", Kind::Plain, texts::kCommandRatioNative, nullptr, "Alt+F7", "", "rf", "ratio_natif", nullptr,
-       &TCaptureForm::saRatioNatifExecute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->SetAspectRatio(arNative); }, nullptr},
       {"saRatio16x9", Kind::Plain, texts::kCommandRatio16x9, nullptr, "Alt+F6", "", "rw", "ratio_16x9", nullptr,
-       &TCaptureForm::saRatio16x9Execute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->SetAspectRatio(ar16x9); }, nullptr},
       {"saRatio4x3", Kind::Plain, texts::kCommandRatio4x3, nullptr, "Alt+F5", "", "rs", "ratio_4x3", nullptr,
-       &TCaptureForm::saRatio4x3Execute, nullptr},
+       [](TCaptureForm* form, QObject*) { form->SetAspectRatio(ar4x3); }, nullptr},
       {"cam_Play", Kind::Plain, texts::kCommandCamPlay, nullptr, "Ctrl+Ins", "", "cp", "camera_play", nullptr,
        ToKeyboardDeck<&TTransportBar::Play>, nullptr},
       {"cam_Pause", Kind::Plain, texts::kCommandCamPause, nullptr, "Ctrl+Del", "", "co", "camera_pause", nullptr,
        ToKeyboardDeck<&TTransportBar::Pause>, nullptr},
       {"saIntervallo", Kind::Plain, texts::kCommandIntervallo, nullptr, "Pause", "", "it", "intervalometer", nullptr,
        [](TCaptureForm* form, QObject*) { form->stills_->ToggleInterval(); }, nullptr},
-      {"saScript", Kind::Plain, texts::kCommandScript, nullptr, "", "", "", "", &TCaptureForm::saScriptPrepare,
-       &TCaptureForm::saScriptExecute, nullptr},
-      {"saSourceVideo", Kind::Plain, texts::kCommandSourceVideo, nullptr, "", "", "sv", "source_video", &TCaptureForm::saSourceVideoPrepare,
-       &TCaptureForm::saSourceVideoExecute, nullptr},
-      {"saSourceAudio", Kind::Plain, texts::kCommandSourceAudio, nullptr, "", "", "sa", "source_audio", &TCaptureForm::saSourceAudioPrepare,
-       &TCaptureForm::saSourceAudioExecute, nullptr},
-      {"saFormatCapture", Kind::Plain, texts::kCommandFormatCapture, nullptr, "", "", "fc", "format_capture", &TCaptureForm::saFormatCapturePrepare,
-       &TCaptureForm::saFormatCaptureExecute, nullptr},
+      {"saScript", Kind::Plain, texts::kCommandScript, nullptr, "", "", "", "", 
+       [](TCaptureForm* form, TCustomSuperAction&) {
+         const QString path = form->environment_.chooseScriptFile
+                                  ? form->environment_.chooseScriptFile()
+                                  : QFileDialog::getOpenFileName(form, QString(), QString(),
+                                                                 QString::fromUtf8(texts::kScriptFileFilter));
+         if (path.isEmpty())
+           form->actionContext_.proceed = false;
+         else
+           form->actionContext_.arguments = QStringList{path};
+       },
+       [](TCaptureForm* form, QObject*) { form->script_.RunFile(form->actionContext_.argument()); }, nullptr},
+      {"saSourceVideo", Kind::Plain, texts::kCommandSourceVideo, nullptr, "", "", "sv", "source_video", 
+       [](TCaptureForm* form, TCustomSuperAction&) {
+         form->actionContext_.arguments = QStringList{form->sourcesFrame_->cboxvideo->currentText()};
+       },
+       [](TCaptureForm* form, QObject*) {
+         if (form->selection_) form->selection_->ActiverVideo(form->actionContext_.argument());
+         form->ApplyPreviewLock();
+       },
+       nullptr},
+      {"saSourceAudio", Kind::Plain, texts::kCommandSourceAudio, nullptr, "", "", "sa", "source_audio", 
+       [](TCaptureForm* form, TCustomSuperAction&) {
+         form->actionContext_.arguments = QStringList{form->sourcesFrame_->cboxAudio->currentText()};
+       },
+       [](TCaptureForm* form, QObject*) {
+         if (form->selection_) form->selection_->ActiverAudio(form->actionContext_.argument());
+         form->ApplyPreviewLock();
+       },
+       nullptr},
+      {"saFormatCapture", Kind::Plain, texts::kCommandFormatCapture, nullptr, "", "", "fc", "format_capture", 
+       [](TCaptureForm* form, TCustomSuperAction&) {
+         form->actionContext_.arguments = QStringList{form->sourcesFrame_->cbFormatCapture->currentText()};
+       },
+       [](TCaptureForm* form, QObject*) {
+         if (form->selection_) form->selection_->ActiverFormatCapture(FormatCaptureFromName(form->actionContext_.argument()));
+         form->ApplyPreviewLock();
+       },
+       nullptr},
   };
   for (const CommandRow& row : rows) {
     TCustomSuperAction* action = nullptr;
@@ -249,7 +307,7 @@ void TCaptureForm::CreateCommands() {
   raccourcis_->OnCloseBox = [this] { Command("taraccourcis")->Execute(); };
   raccourcis_->OnUnusedKey = [this](QKeyEvent* event) { return keys_.Dispatch(PressedKey(*event)); };
   InstallKeyDispatch();
-  const auto graphBusy = [engine = environment_.engine] { return engine && engine->changing(); };
+  const auto graphBusy = [preview = preview_.get()] { return preview && preview->changing(); };
   switch_.actionlist = &al_;
   switch_.OnQuit = [this] { close(); };
   switch_.GraphBusy = graphBusy;
@@ -272,8 +330,6 @@ void TCaptureForm::CreateApplicationManagerCommands() {
   erreurFrame_ = new TErreurFrame(*this);
   erreurFrame_->fullTitle = identity::FullTitle();
 }
-
-void TCaptureForm::acQuitterExecute(QObject*) { close(); }
 
 // --- Keys -----------------------------------------------------------------
 
@@ -316,63 +372,15 @@ bool TCaptureForm::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-void TCaptureForm::taraccourcisprepare(TCustomSuperAction& action) { action.SetChecked(raccourcis_->isVisible()); }
-
-void TCaptureForm::taraccourcisfalseExecute(QObject*) {
-  Command("taraccourcis")->SetChecked(true);
+// The shortcuts window, kept on the screen.
+void TCaptureForm::ShowShortcuts(bool shown) {
+  Command("taraccourcis")->SetChecked(shown);
+  if (!shown) {
+    raccourcis_->hide();
+    return;
+  }
   if (raccourcis_->x() < 0) raccourcis_->move(0, raccourcis_->y());
   raccourcis_->show();
   raccourcis_->raise();
   raccourcis_->activateWindow();
 }
-
-void TCaptureForm::taraccourcisTrueExecute(QObject*) {
-  raccourcis_->hide();
-  Command("taraccourcis")->SetChecked(false);
-}
-
-void TCaptureForm::saScriptPrepare(TCustomSuperAction&) {
-  const QString path =
-      environment_.chooseScriptFile
-          ? environment_.chooseScriptFile()
-          : QFileDialog::getOpenFileName(this, QString(), QString(), QString::fromUtf8(texts::kScriptFileFilter));
-  if (path.isEmpty()) {
-    actionContext_.proceed = false;
-    return;
-  }
-  actionContext_.arguments = QStringList{path};
-}
-
-void TCaptureForm::saScriptExecute(QObject*) { script_.RunFile(actionContext_.argument()); }
-
-// The selection commands take the text shown in their list; from the
-// command line or a script, the text given.
-void TCaptureForm::saSourceVideoPrepare(TCustomSuperAction&) {
-  actionContext_.arguments = QStringList{sourcesFrame_->cboxvideo->currentText()};
-}
-
-void TCaptureForm::saSourceVideoExecute(QObject*) {
-  if (selection_) selection_->ActiverVideo(actionContext_.argument());
-  ApplyPreviewLock();
-}
-
-void TCaptureForm::saSourceAudioPrepare(TCustomSuperAction&) {
-  actionContext_.arguments = QStringList{sourcesFrame_->cboxAudio->currentText()};
-}
-
-void TCaptureForm::saSourceAudioExecute(QObject*) {
-  if (selection_) selection_->ActiverAudio(actionContext_.argument());
-  ApplyPreviewLock();
-}
-
-void TCaptureForm::saFormatCapturePrepare(TCustomSuperAction&) {
-  actionContext_.arguments = QStringList{sourcesFrame_->cbFormatCapture->currentText()};
-}
-
-void TCaptureForm::saFormatCaptureExecute(QObject*) {
-  if (selection_) selection_->ActiverFormatCapture(FormatCaptureFromName(actionContext_.argument()));
-  ApplyPreviewLock();
-}
-
-void TCaptureForm::acSourcesFrameExecute(QObject*) { ShowPanel(pnSources); }
-void TCaptureForm::acDossiersFrameExecute(QObject*) { ShowPanel(pnFolders); }

@@ -20,14 +20,9 @@
 #include "control/layout.h"
 #include "control/previewsession.h"
 #include "app/sourceselection.h"
-#include "capture/captureengine.h"
-#include "capture/capturegraphs.h"
 #include "capture/capturesources.h"
-#include "capture/mediamodule.h"
-#include "capture/preview.h"
 #include "control/displayrules.h"
 #include "control/sessioncontrol.h"
-#include "media/filters/vx_timestamper.h"
 #include "settings/conversions.h"
 #include "texts.h"
 #include "ui/optionsframe.h"
@@ -109,42 +104,10 @@ TCustomSuperAction* TCaptureForm::Command(const char* name) const { return al_.F
 bool TCaptureForm::fullScreen() const { return plaque_ && plaque_->isVisible(); }
 
 bool TCaptureForm::HasVideoSource() const {
-  return environment_.engine && environment_.engine->context.CurrentVideoSource;
+  return preview_ && preview_->CurrentVideo();
 }
 
 // --- Full screen and the compact window -------------------------------------------------
-
-void TCaptureForm::tafullscreenOnExecute(QObject*) {
-  Command("tafullscreen")->SetChecked(true);
-  if (parameters_.FullscreenOn) parameters_.FullscreenOn->value = true;
-  if (!HasVideoSource() || !videoWindow_) return;
-  const QScreen* shown = screen();
-  const QRect whole = shown ? shown->geometry() : QRect(0, 0, 1024, 768);
-  plaque_->setGeometry(whole);
-  plaque_->showFullScreen();
-  videoWindow_->setParent(plaque_.get());
-  videoWindow_->show();
-  LayOutVideo();
-  plaque_->activateWindow();
-}
-
-void TCaptureForm::tafullscreenOffExecute(QObject*) {
-  Command("tafullscreen")->SetChecked(false);
-  if (parameters_.FullscreenOn) parameters_.FullscreenOn->value = false;
-  if (videoWindow_ && videoWindow_->parentWidget() != videoDisplay_) {
-    videoWindow_->setParent(videoDisplay_);
-    videoWindow_->show();
-  }
-  if (plaque_->isVisible()) {
-    plaque_->hide();
-    activateWindow();
-  }
-  LayOutVideo();
-}
-
-void TCaptureForm::saExitFullScreenExecute(QObject*) {
-  if (TCustomSuperAction* full = Command("tafullscreen"); full->IsChecked()) full->Execute();
-}
 
 void TCaptureForm::acReduireExecute(QObject*) {
   TCustomSuperAction* reduce = Command("acReduire");
@@ -179,15 +142,36 @@ void TCaptureForm::SetAspectRatio(int choice) {
   LayOutVideo();
 }
 
-void TCaptureForm::saRatioNormalExecute(QObject*) { SetAspectRatio(arNormal); }
-void TCaptureForm::saRatio4x3Execute(QObject*) { SetAspectRatio(ar4x3); }
-void TCaptureForm::saRatio16x9Execute(QObject*) { SetAspectRatio(ar16x9); }
-void TCaptureForm::saRatioNatifExecute(QObject*) { SetAspectRatio(arNative); }
+void TCaptureForm::SetFullScreen(bool on) {
+  Command("tafullscreen")->SetChecked(on);
+  if (parameters_.FullscreenOn) parameters_.FullscreenOn->value = on;
+  if (on) {
+    if (!HasVideoSource() || !videoWindow_) return;
+    const QScreen* shown = screen();
+    const QRect whole = shown ? shown->geometry() : QRect(0, 0, 1024, 768);
+    plaque_->setGeometry(whole);
+    plaque_->showFullScreen();
+    videoWindow_->setParent(plaque_.get());
+    videoWindow_->show();
+    LayOutVideo();
+    plaque_->activateWindow();
+    return;
+  }
+  if (videoWindow_ && videoWindow_->parentWidget() != videoDisplay_) {
+    videoWindow_->setParent(videoDisplay_);
+    videoWindow_->show();
+  }
+  if (plaque_->isVisible()) {
+    plaque_->hide();
+    activateWindow();
+  }
+  LayOutVideo();
+}
 
 void TCaptureForm::LayOutVideo() {
   if (!videoWindow_) return;
   const QRect panel = videoDisplay_->geometry();  // in the video area
-  const TVideoSource* video = environment_.engine->context.CurrentVideoSource;
+  const TVideoSource* video = preview_ ? preview_->CurrentVideo() : nullptr;
   if (!video) {
     // No picture: the panel's black, framed.
     if (videoWindow_->parentWidget() == videoDisplay_) videoWindow_->setGeometry(QRect(QPoint(), panel.size()));
@@ -195,13 +179,13 @@ void TCaptureForm::LayOutVideo() {
     videoWindow_->SetFill(false);
     return;
   }
-  const TCaptureContext& context = environment_.engine->context;
+  const TStreamFormat format = preview_->Format();
   TAspectInput input;
-  input.aspectRatio = parameters_.AspectRatio ? parameters_.AspectRatio->value : arNormal;
+  input.aspectRatio = parameters_.AspectRatio ? parameters_.AspectRatio->value : int(arNormal);
   input.hasSceneFilter = video->SceneDetector != nullptr;
   input.streamIsWide = streamIsWide_;
-  input.displayAspect = QSize(context.AspectX, context.AspectY);
-  input.nativeSize = QSize(context.SrcWidth, context.SrcHeight);
+  input.displayAspect = QSize(format.aspectX, format.aspectY);
+  input.nativeSize = QSize(format.width, format.height);
   const TAspect aspect = ChooseAspect(input);
   SetRadio(optionsFrame_->rgRatioDivx, aspect.ratioDivx);
   if (fullScreen()) {
@@ -240,36 +224,24 @@ void TCaptureForm::ApplyMirrors() {
   if (!control_ || !control_->capturing()) MajStatusTextes();
 }
 
-void TCaptureForm::acVertFlipExecute(QObject*) {
-  TCustomSuperAction* flip = Command("acVertFlip");
+// The mirror's command is checked while the picture is mirrored that way.
+void TCaptureForm::ToggleMirror(bool vertical) {
+  TCustomSuperAction* flip = Command(vertical ? "acVertFlip" : "acHorzFlip");
   flip->SetChecked(!flip->IsChecked());
-  if (parameters_.WantVertFlip) parameters_.WantVertFlip->value = flip->IsChecked();
+  if (TBooleanParameter* wanted = vertical ? parameters_.WantVertFlip : parameters_.WantHorzFlip)
+    wanted->value = flip->IsChecked();
   ApplyMirrors();
 }
 
-void TCaptureForm::acHorzFlipExecute(QObject*) {
-  TCustomSuperAction* flip = Command("acHorzFlip");
-  flip->SetChecked(!flip->IsChecked());
-  if (parameters_.WantHorzFlip) parameters_.WantHorzFlip->value = flip->IsChecked();
-  ApplyMirrors();
-}
-
-void TCaptureForm::taLockFalseExecute(QObject*) {
-  if (parameters_.PreviewLocked) parameters_.PreviewLocked->value = true;
-  Command("taLock")->SetChecked(true);
-  ApplyPreviewLock();
-}
-
-void TCaptureForm::taLockTrueExecute(QObject*) {
-  if (parameters_.PreviewLocked) parameters_.PreviewLocked->value = false;
-  Command("taLock")->SetChecked(false);
+void TCaptureForm::SetPreviewLocked(bool locked) {
+  if (parameters_.PreviewLocked) parameters_.PreviewLocked->value = locked;
+  Command("taLock")->SetChecked(locked);
   ApplyPreviewLock();
 }
 
 void TCaptureForm::ApplyPreviewLock() {
-  if (!environment_.engine || !selection_) return;
-  const TCaptureContext& context = environment_.engine->context;
-  const TVideoSource* video = context.CurrentVideoSource;
+  if (!preview_ || !selection_) return;
+  const TVideoSource* video = preview_->CurrentVideo();
   const bool locked = parameters_.PreviewLocked && parameters_.PreviewLocked->value;
   lockApplied_ = true;
   if (locked) {
@@ -291,7 +263,7 @@ void TCaptureForm::ApplyPreviewLock() {
     }
     switch (rule.sources) {
       case TSourceRule::AudioFromVideoDevice: {
-        const TAudioSource* audio = context.CurrentAudioSource;
+        const TAudioSource* audio = preview_->CurrentAudio();
         if (!video || !audio || audio->Device == video->Device) break;
         for (const QString& name : preview_->AudioSourceNames())
           if (const TAudioSource* candidate = preview_->AudioSource(name); candidate && candidate->Device == video->Device) {
@@ -301,7 +273,7 @@ void TCaptureForm::ApplyPreviewLock() {
         break;
       }
       case TSourceRule::DeselectAudio:
-        if (context.CurrentAudioSource) selection_->ActiverAudio(Text(texts::kNoAudioStream));
+        if (preview_->CurrentAudio()) selection_->ActiverAudio(Text(texts::kNoAudioStream));
         break;
       case TSourceRule::DeselectVideo:
         if (video) selection_->ActiverVideo(Text(texts::kNoVideoStream));
@@ -312,13 +284,13 @@ void TCaptureForm::ApplyPreviewLock() {
     EnableGroup(optionsFrame_->rgRatioDV, false);
     EnableGroup(optionsFrame_->rgRatioDivx, false);
   } else {
-    videoProcessing_ = context.CurrentVideoSource != nullptr;
+    videoProcessing_ = video != nullptr;
     EnableGroup(optionsFrame_->rgRatioDV, true);
     EnableGroup(optionsFrame_->rgRatioDivx, true);
     for (const char* name : kRatioActions) Command(name)->setEnabled(true);
     if (parameters_.WantAudioSource) {
       const QString wanted = parameters_.WantAudioSource->value;
-      const TAudioSource* audio = context.CurrentAudioSource;
+      const TAudioSource* audio = preview_->CurrentAudio();
       if (!wanted.isEmpty() && (audio ? audio->Name : Text(texts::kNoAudioStream)) != wanted)
         selection_->ActiverAudio(wanted);
     }
@@ -331,10 +303,17 @@ void TCaptureForm::ApplyPreviewLock() {
 
 // --- The monitoring sound ---------------------------------------------------------------
 
+void TCaptureForm::SetMuted(bool muted) {
+  if (parameters_.MuteOn) parameters_.MuteOn->value = muted;
+  Command("taMute")->SetChecked(muted);
+  AppliquerVolume();
+  if (!control_ || !control_->capturing()) MajStatusTextes();
+}
+
 void TCaptureForm::AppliquerVolume() {
-  if (!environment_.engine || !parameters_.Volume) return;
+  if (!preview_ || !parameters_.Volume) return;
   const bool mute = parameters_.MuteOn && parameters_.MuteOn->value;
-  SetMonitorVolume(*environment_.engine, mute ? 0 : parameters_.Volume->value);
+  preview_->SetVolume(mute ? 0 : parameters_.Volume->value);
 }
 
 void TCaptureForm::tbChange(int value) {
@@ -351,45 +330,16 @@ void TCaptureForm::SetVolume(int volume) {
     tb_->setValue(volume);
 }
 
-void TCaptureForm::acIncVolumeExecute(QObject*) {
-  SetVolume(StepVolume(parameters_.Volume ? parameters_.Volume->value : 0, 1));
-}
-
-void TCaptureForm::acDecVolumeExecute(QObject*) {
-  SetVolume(StepVolume(parameters_.Volume ? parameters_.Volume->value : 0, -1));
-}
-
-void TCaptureForm::taMuteOnExecute(QObject*) {
-  if (parameters_.MuteOn) parameters_.MuteOn->value = true;
-  Command("taMute")->SetChecked(true);
-  AppliquerVolume();
-  if (!control_ || !control_->capturing()) MajStatusTextes();
-}
-
-void TCaptureForm::taMuteOffExecute(QObject*) {
-  if (parameters_.MuteOn) parameters_.MuteOn->value = false;
-  Command("taMute")->SetChecked(false);
-  AppliquerVolume();
-  if (!control_ || !control_->capturing()) MajStatusTextes();
-}
-
 // --- Freezes ------------------------------------------------------------------------------
 
 void TCaptureForm::FreezePreview(bool frozen) {
-  if (environment_.engine && environment_.engine->context.dm) {
-    Tdm& dm = environment_.engine->dm();
-    dm.Stamper(dm.previewVideoControl).SetDropAll(frozen);
-    dm.Stamper(dm.previewAudioControl).SetDropAll(frozen);
-  }
+  if (preview_) preview_->FreezePreview(frozen);
   if (parameters_.FreezePreview) parameters_.FreezePreview->value = frozen;
   Command("taFreezepreview")->SetChecked(frozen);
 }
 
-void TCaptureForm::taFreezepreviewFalseExecute(QObject*) { FreezePreview(true); }
-void TCaptureForm::taFreezepreviewTrueExecute(QObject*) { FreezePreview(false); }
-
 void TCaptureForm::FreezeCapture(bool frozen) {
-  if (environment_.engine) SetCaptureFrozen(*environment_.engine, frozen);
+  if (preview_) preview_->FreezeCapture(frozen);
   if (parameters_.FreezeCapture) parameters_.FreezeCapture->value = frozen;
   Command("taFreezeCapture")->SetChecked(frozen);
   ShowCaptureFrozen(frozen);
@@ -404,9 +354,6 @@ void TCaptureForm::ShowCaptureFrozen(bool frozen) {
 
 bool TCaptureForm::captureFrozenShown() const { return shape2_ && shape2_->hatched(); }
 
-void TCaptureForm::taFreezeCaptureFalseExecute(QObject*) { FreezeCapture(true); }
-void TCaptureForm::taFreezeCaptureTrueExecute(QObject*) { FreezeCapture(false); }
-
 // --- The side panels ----------------------------------------------------------------------
 
 void TCaptureForm::ShowPanel(int panel) {
@@ -415,21 +362,14 @@ void TCaptureForm::ShowPanel(int panel) {
   if (parameters_.PanneauActif) parameters_.PanneauActif->value = static_cast<std::uint8_t>(panel);
 }
 
-void TCaptureForm::acNextPanneauExecute(QObject*) {
-  // The next panel's own command, with its preparation.
+// The next panel's own command, with its preparation.
+void TCaptureForm::ShowNextPanel() {
   const int next = NextPanel(sidePanels_->currentIndex());
   if (TCustomSuperAction* action = Command(kPanelActions[next]))
     action->Execute();
   else
     ShowPanel(next);
 }
-
-void TCaptureForm::acBasculerPanneauExecute(QObject*) {
-  if (parameters_.EcranGauche) parameters_.EcranGauche->value = !parameters_.EcranGauche->value;
-  if (!reduced_) TntFormResize();
-}
-
-void TCaptureForm::acAproposExecute(QObject*) { ShowPanel(pnAbout); }
 
 void TCaptureForm::ShowOptionsPage(int page) {
   ShowPanel(pnOptions);

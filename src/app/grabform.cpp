@@ -17,9 +17,7 @@
 #include "app/optionspanel.h"
 #include "app/foldernaming.h"
 #include "control/previewsession.h"
-#include "capture/captureengine.h"
 #include "capture/capturesources.h"
-#include "capture/mediamodule.h"
 #include "control/sessioncontrol.h"
 #include "control/stillgrab.h"
 #include "media/filters/filtercontract.h"
@@ -73,18 +71,19 @@ TStillGrabber* TCaptureForm::stillGrabber() const { return stills_->grabber(); }
 
 // The shape a still takes, as the display shows the picture.
 QSize TCaptureForm::StillAspect() const {
-  const TCaptureContext& context = environment_.engine->context;
+  const TStreamFormat format = preview_ ? preview_->Format() : TStreamFormat{};
+  const TVideoSource* video = preview_ ? preview_->CurrentVideo() : nullptr;
   switch (parameters_.AspectRatio ? int(parameters_.AspectRatio->value) : 0) {
     case 1:
       return {4, 3};
     case 2:
       return {16, 9};
     case 3:
-      return {context.SrcWidth, context.SrcHeight};
+      return {format.width, format.height};
     default:
-      if (context.CurrentVideoSource && context.CurrentVideoSource->SceneDetector)
+      if (video && video->SceneDetector)
         return streamIsWide_ ? QSize(16, 9) : QSize(4, 3);
-      return {context.AspectX, context.AspectY};
+      return {format.aspectX, format.aspectY};
   }
 }
 
@@ -92,7 +91,7 @@ void TCaptureForm::HandleNotification(const graph::GraphEvent& event) {
   if (stills_->Notify(event)) return;
   switch (event.notification) {
     case kNotifyWideScreen: {
-      const TVideoSource* video = environment_.engine->context.CurrentVideoSource;
+      const TVideoSource* video = preview_ ? preview_->CurrentVideo() : nullptr;
       if ((!video || video->SceneDetector) && event.first == 1) streamIsWide_ = event.second == 1;
       LayOutVideo();
       break;

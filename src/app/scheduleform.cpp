@@ -68,18 +68,6 @@ void TCaptureForm::BuildSchedule() {
   connect(panel.NowBtn, &QPushButton::clicked, this, [this] { programmerFrame_->SetEnd(programmerFrame_->Start()); });
 }
 
-// The panel shown: a schedule from the next minute, for 30 minutes, unless
-// one is under way.
-void TCaptureForm::acProgrammerFrameExecute(QObject*) {
-  if (control_ && control_->EtatSession != esProgramme && control_->EtatSession != esCaptureProgrammee) {
-    QDateTime start = schedule_->Now().addSecs(60);
-    start.setTime(QTime(start.time().hour(), start.time().minute(), 0));
-    programmerFrame_->SetStart(start);
-    programmerFrame_->SetEnd(start.addSecs(30 * 60));
-  }
-  ShowPanel(pnSchedule);
-}
-
 bool TCaptureForm::Programmer() {
   const QString name = folderNaming_->NomVideo();
   const bool confirm = parameters_.ConfirmerVideo && parameters_.ConfirmerVideo->value;
@@ -144,6 +132,17 @@ void TCaptureForm::stopperEnregistrement() {
   AnnulerAlarme();
   control_->ArreterCapture();
   AfficherPreview();
+}
+
+// A schedule not under way is offered from the next minute, for half an hour.
+void TCaptureForm::ShowSchedulePanel() {
+  if (control_ && control_->EtatSession != esProgramme && control_->EtatSession != esCaptureProgrammee) {
+    QDateTime start = schedule_->Now().addSecs(60);
+    start.setTime(QTime(start.time().hour(), start.time().minute(), 0));
+    programmerFrame_->SetStart(start);
+    programmerFrame_->SetEnd(start.addSecs(30 * 60));
+  }
+  ShowPanel(pnSchedule);
 }
 
 void TCaptureForm::acProgrammerBasculeExecute(QObject*) {

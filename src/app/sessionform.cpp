@@ -22,10 +22,7 @@
 #include "control/previewsession.h"
 #include "app/sourceselection.h"
 #include "ui/programmerframe.h"
-#include "capture/captureengine.h"
-#include "capture/capturegraphs.h"
 #include "capture/capturesources.h"
-#include "capture/preview.h"
 #include "control/capturejournal.h"
 #include "control/sessioncontrol.h"
 #include "media/formats/dsfunctions.h"
@@ -62,8 +59,7 @@ void TCaptureForm::BuildSessionControl() {
   };
   hooks.settings = [this] {
     // The preference is read at each start, as the others are.
-    if (parameters_.EmpreintesImages && environment_.engine)
-      environment_.engine->frameManifests = parameters_.EmpreintesImages->value;
+    if (parameters_.EmpreintesImages && preview_) preview_->SetFrameManifests(parameters_.EmpreintesImages->value);
     TCaptureSettings settings;
     if (parameters_.GarderFormatDV) settings.keepDvFormat = parameters_.GarderFormatDV->value;
     if (parameters_.FrequenceDVNative) settings.nativeDvRate = parameters_.FrequenceDVNative->value;
@@ -206,11 +202,11 @@ void TCaptureForm::ShowCapturing(bool capturing, const QColor& frame) {
 // The sources summary: "Vid: DV  - Aud: DV =>natif"; the format decides
 // which sources take part. Empty without a source.
 QString TCaptureForm::SourcesSummary(bool videoCounts, bool audioCounts) const {
-  const TCaptureContext& context = environment_.engine->context;
   QString summary;
-  if (context.CurrentVideoSource && videoCounts)
+  if (!preview_) return summary;
+  if (preview_->CurrentVideo() && videoCounts)
     summary = "Vid: " + sourcesFrame_->cboxvideo->currentText().left(3).toUpper();
-  if (context.CurrentAudioSource && audioCounts)
+  if (preview_->CurrentAudio() && audioCounts)
     summary += (summary.isEmpty() ? "" : " - ") + QStringLiteral("Aud: ") + sourcesFrame_->cboxAudio->currentText().left(3);
   const int format = parameters_.CaptureFormat ? parameters_.CaptureFormat->value : 0;
   if (!summary.isEmpty()) summary += "=>" + FormatCaptureShortName(static_cast<std::uint8_t>(format));
@@ -221,20 +217,19 @@ QString TCaptureForm::SourcesSummary(bool videoCounts, bool audioCounts) const {
 void TCaptureForm::EnableCapture() {
   TCustomSuperAction* capture = al_.FindByObjectName("saCapturerBascule");
   if (!capture || (control_ && control_->EtatSession != esPreview)) return;
-  const TCaptureContext* context = environment_.engine ? &environment_.engine->context : nullptr;
-  capture->setEnabled(context && (context->CurrentVideoSource || context->CurrentAudioSource));
+  capture->setEnabled(preview_ && (preview_->CurrentVideo() || preview_->CurrentAudio()));
 }
 
 void TCaptureForm::AfficherCapture() {
   if (control_) control_->EtatSession = esCapture;
   ShowCapturing(true, Qt::red);
-  if (selection_ && environment_.engine->context.DvHalfRes) {
+  if (selection_ && preview_->Format().dvHalfRes) {
     selection_->ShowPictureSize(true);
     halfSizeShown_ = true;
   }
   // A capture frozen beforehand starts frozen.
   if (const TCustomSuperAction* freeze = al_.FindByObjectName("taFreezeCapture"); freeze && freeze->IsChecked())
-    SetCaptureFrozen(*environment_.engine, true);
+    preview_->FreezeCapture(true);
   const int format = parameters_.CaptureFormat ? parameters_.CaptureFormat->value : 0;
   texteEtat_ = SourcesSummary(format != fcWav && format != fcMp3, format != fcImageByImage);
   texteMiroirH_.clear();
@@ -257,7 +252,7 @@ void TCaptureForm::MajStatusTextes() {
   texteEtat_ += parameters_.WideScreen && parameters_.WideScreen->value ? " 16x9" : " 4x3";
   if (verticalMirror()) texteEtat_ += " v";
   texteMiroirH_ = horizontalMirror() ? " h" : "";
-  if (environment_.engine)
+  if (preview_)
     if (const QString sources = SourcesSummary(true, true); !sources.isEmpty()) texteSources_ = sources;
   if (folderNaming_ && !folderNaming_->NomVideo().isEmpty()) {
     const QString drive = TFolderNaming::DriveOf(folderNaming_->NomVideo());

@@ -12,7 +12,6 @@
 #include "control/encoders.h"
 #include "control/previewsession.h"
 #include "app/sourceselection.h"
-#include "capture/captureengine.h"
 #include "capture/capturesources.h"
 #include "capture/crossbar.h"
 #include "capture/devicesettings.h"
@@ -49,14 +48,14 @@ int TSourceSelection::RunDialog(QDialog& dialog) {
 // (its device stays) and open its menu under the button.
 void TSourceSelection::VideoPropBtnClick() {
   Call(hooks_.CloreFichier);
-  settingsVideo_ = preview_.engine().context.CurrentVideoSource;
+  settingsVideo_ = preview_.CurrentVideo();
   preview_.DeactivateVideo(false);
   PopUp(VideoSettingsMenuPopup(), *frame_.sbVideoSettings);
 }
 
 void TSourceSelection::AudiopropBtnClick() {
   Call(hooks_.CloreFichier);
-  settingsAudio_ = preview_.engine().context.CurrentAudioSource;
+  settingsAudio_ = preview_.CurrentAudio();
   preview_.DeactivateAudio(false);
   PopUp(AudioSettingsMenuPopup(), *frame_.sbAudioSettings);
 }
@@ -69,12 +68,12 @@ QMenu* TSourceSelection::VideoSettingsMenuPopup() { return BuildMenu(MenuSide::V
 QMenu* TSourceSelection::AudioSettingsMenuPopup() { return BuildMenu(MenuSide::Audio); }
 
 TVideoSource* TSourceSelection::SettingsVideo() const {
-  TVideoSource* current = preview_.engine().context.CurrentVideoSource;
+  TVideoSource* current = preview_.CurrentVideo();
   return current ? current : settingsVideo_;
 }
 
 TAudioSource* TSourceSelection::SettingsAudio() const {
-  TAudioSource* current = preview_.engine().context.CurrentAudioSource;
+  TAudioSource* current = preview_.CurrentAudio();
   return current ? current : settingsAudio_;
 }
 

@@ -12,14 +12,12 @@
 #include <QToolButton>
 
 #include "control/previewsession.h"
-#include "capture/captureengine.h"
 #include "capture/capturesources.h"
 #include "capture/crossbar.h"
 #include "capture/devicesettings.h"
 #include "capture/v4l2crossbar.h"
 #include "media/filters/vx_scenedetect.h"
 #include "control/pictureeffects.h"
-#include "capture/mediamodule.h"
 #include "settings/conversions.h"
 #include "texts.h"
 #include "ui/sourcesframe.h"
@@ -93,14 +91,13 @@ TSourceSelection::TSourceSelection(TPreviewSession& preview, TSourcesFrame& fram
   connect(frame_.ActualiserVideoSpeedBtn, &QToolButton::clicked, this, &TSourceSelection::ActualiserVideoBtnClick);
   connect(&preview_, &TPreviewSession::devicesChanged, this, &TSourceSelection::DevicesChanged);
   // The format is known for sure once the streams run: the labels follow it.
-  preview_.engine().formatKnown = [this] {
-    const TCaptureContext& context = preview_.engine().context;
-    if (context.CurrentVideoSource) ShowVideoFormat();
-    if (context.CurrentAudioSource) ShowAudioFormat();
+  preview_.OnFormatKnown([this] {
+    if (preview_.CurrentVideo()) ShowVideoFormat();
+    if (preview_.CurrentAudio()) ShowAudioFormat();
     // A device whose stream turns out to be MPEG offers its native format.
-    if (context.CurrentVideoSource && NativeFormats(*context.CurrentVideoSource->Device) != listedNative_)
+    if (preview_.CurrentVideo() && NativeFormats(*preview_.CurrentVideo()->Device) != listedNative_)
       ActiverFormatCapture(parameters_.CaptureFormat->value);
-  };
+  });
   connect(&preview_, &TPreviewSession::deviceLost, this, [this](const QString& source, bool endedCapture) {
     // With "Notifier" on the device changes are followed instead; but those
     // that came while capturing were let go, so a loss that ends a capture
@@ -112,7 +109,7 @@ TSourceSelection::TSourceSelection(TPreviewSession& preview, TSourcesFrame& fram
 }
 
 TSourceSelection::~TSourceSelection() {
-  preview_.engine().formatKnown = nullptr;
+  preview_.OnFormatKnown(nullptr);
   // The crossbar reads the card of a device that goes with the preview.
   crossbar_.reset();
   cardCrossbar_.reset();
@@ -155,8 +152,7 @@ void TSourceSelection::Play() {
 }
 
 bool TSourceSelection::ActiverVideo(const QString& name) {
-  TCaptureEngine& engine = preview_.engine();
-  const TVideoSource* current = engine.context.CurrentVideoSource;
+  const TVideoSource* current = preview_.CurrentVideo();
   QComboBox& list = *frame_.cboxvideo;
   if (current && current->Name == name) return true;
   if (!current && name == NoVideo()) {
@@ -193,51 +189,50 @@ bool TSourceSelection::ActiverVideo(const QString& name) {
   }
   SelectText(list, parameters_.SourceVideo->value);
   Call(hooks_.AfficherPreview);
-  if (TVideoSource* shown = engine.context.CurrentVideoSource) {
+  if (TVideoSource* shown = preview_.CurrentVideo()) {
     // A camcorder announces its 16:9 state again.
     if (shown->SceneDetector) shown->SceneDetector->ForgetWide();
     Call(hooks_.layoutVideoArea);
-    if (hooks_.enableFreezeCapture) hooks_.enableFreezeCapture(!engine.context.Compressed);
+    if (hooks_.enableFreezeCapture) hooks_.enableFreezeCapture(!preview_.Format().compressed);
     if (parameters_.WhenIncrust && parameters_.DureeIncruster)
-      TPictureEffects(&engine).SetTiming(parameters_.WhenIncrust->value, parameters_.DureeIncruster->value);
+      preview_.effects().SetTiming(parameters_.WhenIncrust->value, parameters_.DureeIncruster->value);
   }
   Play();
   return true;
 }
 
 void TSourceSelection::ShowVideoFormat() {
-  const TCaptureContext& context = preview_.engine().context;
-  if (context.DvHalfRes) {
+  const TStreamFormat format = preview_.Format();
+  if (format.dvHalfRes) {
     ShowPictureSize(true);
     return;
   }
-  QString label = context.FourCC + " - " + QString::number(context.SrcWidth) + "x" + QString::number(context.SrcHeight);
-  if (context.AvgTimePerFrame != 0) label += " - " + QString::number(context.Fps, 'f', 2) + " fps";
+  QString label = format.fourCC + " - " + QString::number(format.width) + "x" + QString::number(format.height);
+  if (format.avgTimePerFrame != 0) label += " - " + QString::number(format.fps, 'f', 2) + " fps";
   frame_.LabVideo->setText(label);
 }
 
 void TSourceSelection::ShowPictureSize(bool half) {
-  const TCaptureContext& context = preview_.engine().context;
-  if (!half && context.CurrentVideoSource) {
+  const TStreamFormat format = preview_.Format();
+  if (!half && preview_.CurrentVideo()) {
     ShowVideoFormat();
     return;
   }
   const int divisor = half ? 2 : 1;
-  QString label = QString::number(context.SrcWidth / divisor) + "x" + QString::number(context.SrcHeight / divisor);
-  if (context.AvgTimePerFrame != 0) label += " - " + QString::number(context.Fps, 'f', 2) + " fps";
+  QString label = QString::number(format.width / divisor) + "x" + QString::number(format.height / divisor);
+  if (format.avgTimePerFrame != 0) label += " - " + QString::number(format.fps, 'f', 2) + " fps";
   frame_.LabVideo->setText(label);
 }
 
 void TSourceSelection::ShowAudioFormat() {
-  const TCaptureContext& context = preview_.engine().context;
+  const TStreamFormat format = preview_.Format();
   frame_.LabAudio->setText(
-      QString::fromUtf8(texts::kAudioFormatLabel).arg(context.AudioRate).arg(context.AudioBits).arg(context.AudioChannels));
+      QString::fromUtf8(texts::kAudioFormatLabel).arg(format.audioRate).arg(format.audioBits).arg(format.audioChannels));
 }
 
 bool TSourceSelection::ActiverAudio(const QString& name) {
-  TCaptureEngine& engine = preview_.engine();
   QComboBox& list = *frame_.cboxAudio;
-  const TAudioSource* current = engine.context.CurrentAudioSource;
+  const TAudioSource* current = preview_.CurrentAudio();
   // The source already active: nothing to do, not even a restart.
   if (current && current->Name == name && list.findText(name) >= 0) {
     SelectText(list, name);
@@ -269,7 +264,7 @@ bool TSourceSelection::ActiverAudio(const QString& name) {
       ShowAudioFormat();
       Call(hooks_.SourceAudioPresente);
       FillEntries();
-      frame_.gbFormatCapture->setVisible(engine.context.CurrentVideoSource || engine.context.CurrentAudioSource);
+      frame_.gbFormatCapture->setVisible(preview_.CurrentVideo() || preview_.CurrentAudio());
       Call(hooks_.MajStatusTextes);
     } else {
       activated = false;
@@ -290,7 +285,7 @@ bool TSourceSelection::ActiverAudio(const QString& name) {
 void TSourceSelection::FillEntries() {
   QComboBox& entries = *frame_.cbEntries;
   entries.clear();
-  const TAudioSource* current = preview_.engine().context.CurrentAudioSource;
+  const TAudioSource* current = preview_.CurrentAudio();
   ISoundPorts* ports = current && current->Device->Kind == dkAudio && current->Device->settings()
                            ? current->Device->settings()->SoundPorts()
                            : nullptr;
@@ -307,17 +302,16 @@ void TSourceSelection::FillEntries() {
 }
 
 void TSourceSelection::ActiverFormatCapture(int wantedCode) {
-  const TCaptureContext& context = preview_.engine().context;
   QStringList names;
-  listedNative_ = context.CurrentVideoSource ? NativeFormats(*context.CurrentVideoSource->Device) : 0;
-  if (const TVideoSource* video = context.CurrentVideoSource) {
+  listedNative_ = preview_.CurrentVideo() ? NativeFormats(*preview_.CurrentVideo()->Device) : 0;
+  if (const TVideoSource* video = preview_.CurrentVideo()) {
     for (const std::uint8_t native : {video->Device->NativeFormat1, video->Device->NativeFormat2})
       if (native) names << FormatCaptureName(native);
     names << FormatCaptureName(fcDvType2Recompressed);
     if (gst::FactoryExists("avenc_mpeg4")) names << FormatCaptureName(fcDivx);
     names << FormatCaptureName(fcWmv) << FormatCaptureName(fcImageByImage);
   }
-  if (context.CurrentAudioSource) {
+  if (preview_.CurrentAudio()) {
     names << FormatCaptureName(fcWav);
     if (gst::FactoryExists("lamemp3enc")) names << FormatCaptureName(fcMp3);
   }
@@ -353,14 +347,13 @@ int TSourceSelection::ShownFormatCode() const { return FormatCaptureFromName(fra
 
 void TSourceSelection::cboxVideoChange() {
   const QString text = frame_.cboxvideo->currentText();
-  const TCaptureContext& context = preview_.engine().context;
-  if ((context.CurrentVideoSource && context.CurrentVideoSource->Name == text) ||
-      (!context.CurrentVideoSource && text == NoVideo()))
+  if ((preview_.CurrentVideo() && preview_.CurrentVideo()->Name == text) ||
+      (!preview_.CurrentVideo() && text == NoVideo()))
     return;
   ActiverVideo(text);
   parameters_.WantVideoSource->value = text;
   int code = parameters_.CaptureFormat->value;
-  if (parameters_.PreviewLocked->value && context.CurrentVideoSource && (code == fcWav || code == fcMp3)) code = 0;
+  if (parameters_.PreviewLocked->value && preview_.CurrentVideo() && (code == fcWav || code == fcMp3)) code = 0;
   ActiverFormatCapture(code);
   Call(hooks_.ApplyPreviewLock);
 }
@@ -370,7 +363,7 @@ void TSourceSelection::cboxAudioChange() {
   ActiverAudio(text);
   parameters_.WantAudioSource->value = text;
   int code = parameters_.CaptureFormat->value;
-  if (parameters_.PreviewLocked->value && preview_.engine().context.CurrentAudioSource && code == fcImageByImage)
+  if (parameters_.PreviewLocked->value && preview_.CurrentAudio() && code == fcImageByImage)
     code = 0;
   ActiverFormatCapture(code);
   Call(hooks_.ApplyPreviewLock);
@@ -388,7 +381,7 @@ void TSourceSelection::cbFormatCaptureClick() {
 void TSourceSelection::SourcesFramecbEntriesChange() {
   const QString text = frame_.cbEntries->currentText();
   parameters_.SoundCardEntry->value = text;
-  const TAudioSource* current = preview_.engine().context.CurrentAudioSource;
+  const TAudioSource* current = preview_.CurrentAudio();
   if (!current || !current->Device->settings()) return;
   if (ISoundPorts* ports = current->Device->settings()->SoundPorts(); ports && !ports->SetActivePort(text.toStdString()))
     if (hooks_.tell) hooks_.tell(QString::fromUtf8(texts::kSettingsRefused).arg(text));

@@ -58,11 +58,6 @@ void TCaptureForm::BuildHelp() {
   erreurFrame_->reportForMail = [this] { return helpFrame_->mailCopy(); };
 }
 
-void TCaptureForm::acHelpExecute(QObject*) {
-  ShowPanel(pnHelp);
-  helpFrame_->PageControl->setCurrentIndex(THelpFrame::tsAide);
-}
-
 void TCaptureForm::AfficherSysteme() {
   TSystemFacts facts;
   facts.systemName = identity::SystemVersionName();

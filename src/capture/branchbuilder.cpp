@@ -1,6 +1,7 @@
 // The builder's helpers: where a buffer is in time, the counts of the
 // pictures written, the manifest of a part, and the tail a cut replaces.
 #include "capture/branchbuilder.h"
+#include "capture/capturecontext.h"
 
 Q_LOGGING_CATEGORY(lcCapture, "tessivo.capture", QtInfoMsg)
 

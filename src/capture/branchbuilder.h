@@ -17,6 +17,7 @@
 #include <tuple>
 #include <utility>
 
+#include "capture/capturecontext.h"
 #include "capture/capturegraphs.h"
 #include "capture/captureengine.h"
 #include "capture/framemanifest.h"

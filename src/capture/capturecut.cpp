@@ -1,6 +1,7 @@
 // Finishing a recording's file, and cutting it into the next one without
 // stopping the graph.
 #include "capture/branchbuilder.h"
+#include "capture/capturecontext.h"
 
 using namespace capture_detail;
 

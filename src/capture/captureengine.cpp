@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include "capture/capturecontext.h"
 #include "capture/capturegraphs.h"
 #include "capture/capturesources.h"
 #include "capture/mediamodule.h"
@@ -9,7 +10,9 @@
 #include "capture/videorenderer.h"
 
 TCaptureEngine::TCaptureEngine()
-    : receiver_(std::make_unique<QObject>()),
+    : contextStore_(std::make_unique<TCaptureContext>()),
+      context(*contextStore_),
+      receiver_(std::make_unique<QObject>()),
       dm_(std::make_unique<Tdm>()), renderer_(std::make_unique<TVideoRenderer>()) {
   context.dm = dm_.get();
   TPreviewAudioOutput output = MakePreviewAudioOutput();

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-#include "capture/capturecontext.h"
 #include "platform/graph.h"
 #include "platform/noncopyable.h"
 
@@ -17,8 +16,13 @@ class QObject;
 class Tdm;
 class TVideoRenderer;
 class TCaptureBranch;
+struct TCaptureContext;
 
 class TCaptureEngine : NonCopyable {
+  // First, so that it goes last: the branch and the sources below hold
+  // elements and probes it names.
+  std::unique_ptr<TCaptureContext> contextStore_;
+
  public:
   TCaptureEngine();
   // Finishes nothing: the caller finishes its recording first. Stops the
@@ -32,7 +36,9 @@ class TCaptureEngine : NonCopyable {
   // are dropped once the engine is gone.
   QObject* receiver() const { return receiver_.get(); }
 
-  TCaptureContext context;
+  // What the graph builders share; only the capture and control layers
+  // know its fields.
+  TCaptureContext& context;
 
   // The preview's sound output: whether it reaches a sound output, and its
   // volume element.

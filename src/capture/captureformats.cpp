@@ -1,5 +1,6 @@
 // The recording branch of each capture format.
 #include "capture/branchbuilder.h"
+#include "capture/capturecontext.h"
 
 using namespace capture_detail;
 

@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 
+#include "capture/capturecontext.h"
 #include "capture/devicesettings.h"
 #include "capture/plugins.h"
 #include "settings/conversions.h"

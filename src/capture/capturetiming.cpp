@@ -2,6 +2,7 @@
 // its stream's times from the part's start, less the frozen stretches, and
 // an AVI part starts where picture and sound have both come.
 #include "capture/branchbuilder.h"
+#include "capture/capturecontext.h"
 
 namespace capture_detail {
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "capture/captureengine.h"
+#include "capture/capturecontext.h"
 #include "capture/capturegraphs.h"
 #include "capture/capturesources.h"
 #include "capture/mediamodule.h"

@@ -9,6 +9,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "capture/capturecontext.h"
 #include "capture/captureengine.h"
 #include "capture/mediamodule.h"
 #include "media/filters/vx_superposer.h"

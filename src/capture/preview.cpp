@@ -11,6 +11,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "capture/capturecontext.h"
 #include "capture/captureengine.h"
 #include "capture/capturesources.h"
 #include "capture/devicesettings.h"

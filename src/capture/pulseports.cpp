@@ -1,6 +1,7 @@
 // The ports of a sound server's source ("Line In", "Mic"), read and chosen
 // through the server's own interface, each time on a connection of its own.
 #include "capture/devicesettings.h"
+#include "capture/capturecontext.h"
 
 #ifdef TESSIVO_HAVE_PULSE
 #include <pulse/pulseaudio.h>

@@ -1,4 +1,5 @@
 #include "capture/transport.h"
+#include "capture/capturecontext.h"
 
 #include <cstdio>
 

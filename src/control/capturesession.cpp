@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include "capture/capturecontext.h"
+#include "capture/capturegraphs.h"
 #include "capture/captureengine.h"
 #include "capture/preview.h"
 #include "control/capturejournal.h"

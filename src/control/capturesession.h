@@ -11,7 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "capture/capturegraphs.h"
+#include "capture/capturesettings.h"
+#include "platform/graph.h"
 
 class TCaptureEngine;
 class TCaptureJournal;

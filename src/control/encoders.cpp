@@ -2,6 +2,7 @@
 
 #include <gst/gst.h>
 
+#include "capture/capturecontext.h"
 #include "capture/captureengine.h"
 #include "capture/capturesources.h"
 #include "capture/mediamodule.h"

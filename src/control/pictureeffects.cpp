@@ -1,5 +1,6 @@
 #include "control/pictureeffects.h"
 
+#include "capture/capturecontext.h"
 #include "capture/captureengine.h"
 #include "capture/capturesources.h"
 #include "capture/mediamodule.h"

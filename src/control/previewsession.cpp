@@ -2,10 +2,13 @@
 
 #include <QLoggingCategory>
 
+#include "capture/capturecontext.h"
+#include "capture/capturegraphs.h"
 #include "capture/captureengine.h"
 #include "capture/mediamodule.h"
 #include "capture/preview.h"
 #include "capture/systemdevices.h"
+#include "media/filters/vx_timestamper.h"
 #include "texts.h"
 
 Q_LOGGING_CATEGORY(lcSession, "tessivo.sources")
@@ -168,3 +171,40 @@ void TPreviewSession::OnGraphEvent(const graph::GraphEvent& event) {
     emit problem(QString::fromUtf8(texts::kPreviewError).arg(QString::fromStdString(event.message)));
   }
 }
+
+TVideoSource* TPreviewSession::CurrentVideo() const { return engine_.context.CurrentVideoSource; }
+TAudioSource* TPreviewSession::CurrentAudio() const { return engine_.context.CurrentAudioSource; }
+
+TStreamFormat TPreviewSession::Format() const {
+  const TCaptureContext& context = engine_.context;
+  TStreamFormat format;
+  format.width = context.SrcWidth;
+  format.height = context.SrcHeight;
+  format.aspectX = context.AspectX;
+  format.aspectY = context.AspectY;
+  format.fourCC = context.FourCC;
+  format.compressed = context.Compressed;
+  format.avgTimePerFrame = context.AvgTimePerFrame;
+  format.fps = context.Fps;
+  format.dvHalfRes = context.DvHalfRes;
+  format.audioRate = context.AudioRate;
+  format.audioBits = context.AudioBits;
+  format.audioChannels = context.AudioChannels;
+  return format;
+}
+
+void TPreviewSession::OnFormatKnown(std::function<void()> known) { engine_.formatKnown = std::move(known); }
+TVideoRenderer& TPreviewSession::renderer() const { return engine_.renderer(); }
+bool TPreviewSession::changing() const { return engine_.changing(); }
+bool TPreviewSession::previewHasSound() const { return engine_.previewHasSound; }
+void TPreviewSession::SetMpeg2RatioNormal(bool normal) { engine_.mpeg2RatioNormal = normal; }
+void TPreviewSession::SetFrameManifests(bool on) { engine_.frameManifests = on; }
+void TPreviewSession::SetVolume(int volume) { SetMonitorVolume(engine_, volume); }
+
+void TPreviewSession::FreezePreview(bool frozen) {
+  Tdm& dm = engine_.dm();
+  dm.Stamper(dm.previewVideoControl).SetDropAll(frozen);
+  dm.Stamper(dm.previewAudioControl).SetDropAll(frozen);
+}
+
+bool TPreviewSession::FreezeCapture(bool frozen) { return SetCaptureFrozen(engine_, frozen); }

@@ -5,19 +5,38 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "capture/capturesources.h"
 #include "capture/plugins.h"
+#include "control/pictureeffects.h"
 
 class TCaptureEngine;
 class TDeviceEnumerator;
 class TSimulatedDeviceProvider;
+class TVideoRenderer;
 namespace graph {
 struct GraphEvent;
 }
+
+// The format of the current sources' streams, as their caps last told it.
+struct TStreamFormat {
+  int width = 0;
+  int height = 0;
+  int aspectX = 0;  // display aspect
+  int aspectY = 0;
+  QString fourCC;
+  bool compressed = false;
+  std::uint32_t avgTimePerFrame = 0;  // 100 ns units; 0 unknown
+  double fps = 0;
+  bool dvHalfRes = false;  // DV pictures decoded at half size
+  int audioRate = 0;
+  int audioBits = 0;
+  int audioChannels = 0;
+};
 
 class TPreviewSession : public QObject {
   Q_OBJECT
@@ -63,6 +82,33 @@ class TPreviewSession : public QObject {
   QString CurrentVideoName() const;
   QString CurrentAudioName() const;
   TDeviceEnumerator& enumerator() { return *enumerator_; }
+
+  // The current sources, none when that kind has none.
+  TVideoSource* CurrentVideo() const;
+  TAudioSource* CurrentAudio() const;
+  TStreamFormat Format() const;
+  // Called on the GUI thread when a current source's stream announces its
+  // format, once it runs; none to stop.
+  void OnFormatKnown(std::function<void()> known);
+  // A graph change is under way: operations wait for its end.
+  bool changing() const;
+  // Whether the preview reaches a sound output.
+  bool previewHasSound() const;
+  // "Mpeg2 Ratio Normal": how an MPEG-2 stream's aspect is read.
+  void SetMpeg2RatioNormal(bool normal);
+  // Each AVI part gets its frame manifest (FILE.framemd5) beside it.
+  void SetFrameManifests(bool on);
+
+  // What the window changes in the picture: text, mirrors, grabs.
+  TPictureEffects effects() const { return TPictureEffects(&engine_); }
+  // Where the preview's pictures go.
+  TVideoRenderer& renderer() const;
+  // The preview's monitoring volume, 0 (silent) to 100.
+  void SetVolume(int volume);
+  // Holds the preview's pictures and sound (the last picture stays shown).
+  void FreezePreview(bool frozen);
+  // Holds what reaches the recording; false when there is no recording.
+  bool FreezeCapture(bool frozen);
   // Sees the graph's events first (the capture under way); true when it
   // handled the event.
   std::function<bool(const graph::GraphEvent& event)> beforeEvent;

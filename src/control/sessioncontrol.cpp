@@ -1,5 +1,7 @@
 #include "control/sessioncontrol.h"
 
+#include "capture/capturecontext.h"
+#include "capture/capturegraphs.h"
 #include "media/filters/filtercontract.h"
 
 #include <QDir>

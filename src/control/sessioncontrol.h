@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "capture/capturegraphs.h"
+#include "capture/capturesettings.h"
 #include "control/capturesession.h"
 #include "control/sessionfiles.h"
 

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/captureform.h"
+#include "capture/capturecontext.h"
 #include "control/previewsession.h"
 #include "app/sourceselection.h"
 #include "capture/captureengine.h"
