@@ -1,4 +1,5 @@
 #include "app/captureform.h"
+#include "app/statusline.h"
 #include "app/camcorderpanel.h"
 #include "app/sessionlistpanel.h"
 #include "app/overlaypanel.h"
@@ -71,7 +72,6 @@ using trace::TraceLine;
 namespace {
 
 constexpr int kSidePanelCount = 9;  // sources to about, numbered as "Panneau actif"
-constexpr int kStatusPanelCount = 4;
 constexpr int kToolbarHeight = 40;
 constexpr int kButtonRowHeight = 40;
 constexpr int kCamcorderWindowWidth = 568;
@@ -202,15 +202,7 @@ void TCaptureForm::BuildWidgets() {
   }
   BuildSourceSelection();
 
-  for (int i = 0; i < kStatusPanelCount; ++i) {
-    auto* panel = new QLabel(this);
-    panel->setObjectName(QStringLiteral("statusPanel%1").arg(i));
-    // Each text centred; names are shown as they are, never as mark-up.
-    panel->setAlignment(Qt::AlignCenter);
-    panel->setTextFormat(Qt::PlainText);
-    statusBar()->addWidget(panel);
-    statusPanels_ << panel;
-  }
+  status_ = std::make_unique<TStatusLine>(*statusBar());
   statusBar()->setSizeGripEnabled(false);
   resize(kMinimumWindowWidth, kMinimumWindowHeight);
 }
@@ -808,7 +800,7 @@ void TCaptureForm::TntFormResize() {
   videoDisplay_->setGeometry(layout.videoDisplay.translated(-layout.videoArea.topLeft()));
   buttonRow_->setGeometry(layout.buttonRow);
   sidePanels_->setGeometry(layout.sidePanels);
-  for (QLabel* panel : statusPanels_) panel->setFixedWidth(std::max(0, layout.statusPanelWidth));
+  status_->SetPanelWidth(layout.statusPanelWidth);
   LayOutVideo();
 }
 

@@ -70,6 +70,7 @@ class TSourcesFrame;
 class TPreviewSession;
 class TVideoWindow;
 class TFrameShape;
+class TStatusLine;
 class Tplaque;
 
 // What the main window needs from outside: where the preferences live, the
@@ -282,7 +283,6 @@ class TCaptureForm : public QMainWindow {
   void EnableCapture();
   void ShowCapturing(bool capturing, const QColor& frame);
   QString SourcesSummary(bool videoCounts, bool audioCounts) const;
-  void RepaintStatus();
   void OnStatusTimer();
   void leFramerateExit();
   void SetFrameColour(const QColor& colour);
@@ -346,8 +346,6 @@ class TCaptureForm : public QMainWindow {
   QTimer* scheduleTimer_ = nullptr;
   QDateTime scheduledEnd_;
   TProgrammerFrame* programmerFrame_ = nullptr;
-  bool intervalloOn_ = false;  // the interval text in red
-  QString texteIntervallo_, texteEtat_, texteMiroirH_, texteSources_, texteInfo_;
   bool notifierChoice_ = true;  // the user's "Notifier", kept while a capture turns it off
   TSourcesFrame* sourcesFrame_ = nullptr;
   TExtraireFrame* extraireFrame_ = nullptr;
@@ -390,7 +388,7 @@ class TCaptureForm : public QMainWindow {
   QFrame* videoDisplay_ = nullptr;
   QWidget* buttonRow_ = nullptr;
   QStackedWidget* sidePanels_ = nullptr;
-  QList<QLabel*> statusPanels_;
+  std::unique_ptr<TStatusLine> status_;
 
   // The preview's display.
   std::unique_ptr<Tplaque> plaque_;

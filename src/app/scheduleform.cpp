@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "app/captureform.h"
+#include "app/statusline.h"
 #include "app/foldernaming.h"
 #include "app/identity.h"
 #include "control/schedule.h"
@@ -48,16 +49,13 @@ void TCaptureForm::BuildSchedule() {
   const auto startChanged = [this] {
     if (!control_ || control_->EtatSession != esProgramme) return;
     schedule_->Move(programmerFrame_->Start());
-    texteInfo_ = Text(texts::kStatusStartsAt).arg(TScheduleClock::TimeText(schedule_->at()));
-    RepaintStatus();
+    status_->SetInfo(Text(texts::kStatusStartsAt).arg(TScheduleClock::TimeText(schedule_->at())));
   };
   const auto endChanged = [this] {
     scheduledEnd_ = programmerFrame_->End();
     if (!control_ || control_->EtatSession != esCaptureProgrammee) return;
     schedule_->Move(scheduledEnd_);
-    texteEtat_ = Text(texts::kStatusCaptureUntil).arg(TScheduleClock::TimeText(schedule_->at()));
-    texteMiroirH_.clear();
-    RepaintStatus();
+    status_->SetState(Text(texts::kStatusCaptureUntil).arg(TScheduleClock::TimeText(schedule_->at())));
   };
   for (QSpinBox* spin : {panel.RxSpinEdit1, panel.RxSpinEdit2, panel.RxSpinEdit3})
     connect(spin, &QSpinBox::valueChanged, this, startChanged);
@@ -177,15 +175,13 @@ void TCaptureForm::AfficherProgramme() {
   SetFrameColour(Qt::yellow);
   ShowScheduleState(true);
   if (TCustomSuperAction* cut = al_.FindByObjectName("acCouper")) cut->setEnabled(false);
-  texteEtat_ = Text(texts::kStatusScheduled);
-  if (parameters_.MuteOn && parameters_.MuteOn->value) texteEtat_ += " mute";
-  if (const TCustomSuperAction* overlay = al_.FindByObjectName("taIncruster"); overlay && overlay->IsChecked())
-    texteEtat_ += " in";
-  texteEtat_ += parameters_.WideScreen && parameters_.WideScreen->value ? " 16x9" : " 4x3";
-  if (verticalMirror()) texteEtat_ += " v";
-  texteMiroirH_ = horizontalMirror() ? " h" : "";
-  texteInfo_ = Text(texts::kStatusStartsAt).arg(TScheduleClock::TimeText(schedule_->at()));
-  RepaintStatus();
+  const TCustomSuperAction* overlay = al_.FindByObjectName("taIncruster");
+  status_->SetState(Text(texts::kStatusScheduled) + TStatusLine::Marks(parameters_.MuteOn && parameters_.MuteOn->value,
+                                                                       overlay && overlay->IsChecked(),
+                                                                       parameters_.WideScreen && parameters_.WideScreen->value,
+                                                                       verticalMirror()),
+                    horizontalMirror() ? " h" : "");
+  status_->SetInfo(Text(texts::kStatusStartsAt).arg(TScheduleClock::TimeText(schedule_->at())));
 }
 
 void TCaptureForm::AfficherCaptureProgrammee() {
@@ -193,7 +189,5 @@ void TCaptureForm::AfficherCaptureProgrammee() {
   control_->EtatSession = esCaptureProgrammee;
   SetFrameColour(Qt::magenta);
   ShowScheduleState(true);
-  texteEtat_ = Text(texts::kStatusCaptureUntil).arg(TScheduleClock::TimeText(schedule_->at()));
-  texteMiroirH_.clear();
-  RepaintStatus();
+  status_->SetState(Text(texts::kStatusCaptureUntil).arg(TScheduleClock::TimeText(schedule_->at())));
 }

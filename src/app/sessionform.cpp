@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "app/captureform.h"
+#include "app/statusline.h"
 #include "app/camcorderpanel.h"
 #include "app/overlaypanel.h"
 #include "app/optionspanel.h"
@@ -231,68 +232,47 @@ void TCaptureForm::AfficherCapture() {
   if (const TCustomSuperAction* freeze = al_.FindByObjectName("taFreezeCapture"); freeze && freeze->IsChecked())
     preview_->FreezeCapture(true);
   const int format = parameters_.CaptureFormat ? parameters_.CaptureFormat->value : 0;
-  texteEtat_ = SourcesSummary(format != fcWav && format != fcMp3, format != fcImageByImage);
-  texteMiroirH_.clear();
-  RepaintStatus();
+  status_->SetState(SourcesSummary(format != fcWav && format != fcMp3, format != fcImageByImage));
 }
 
 void TCaptureForm::MajStatusTextes() {
   const bool jpeg = parameters_.ExtensionDesImages && parameters_.ExtensionDesImages->value != 0;
-  texteIntervallo_ = QString(jpeg ? "JPG - " : "BMP - ");
-  intervalloOn_ = extraireFrame_->RxSwitch1->isChecked();
-  if (intervalloOn_)
-    texteIntervallo_ += Text(texts::kStatusInterval)
-                            .arg(extraireFrame_->RxSpinEdit7->value())
-                            .arg(extraireFrame_->cbUnites->currentText());
-  else
-    texteIntervallo_ += Text(texts::kStatusIntervalOff);
-  texteEtat_ = Text(texts::kStatusPreview);
-  if (parameters_.MuteOn && parameters_.MuteOn->value) texteEtat_ += " mute";
-  if (overlay_->active()) texteEtat_ += " in";
-  texteEtat_ += parameters_.WideScreen && parameters_.WideScreen->value ? " 16x9" : " 4x3";
-  if (verticalMirror()) texteEtat_ += " v";
-  texteMiroirH_ = horizontalMirror() ? " h" : "";
+  const bool intervalOn = extraireFrame_->RxSwitch1->isChecked();
+  status_->SetInterval(QString(jpeg ? "JPG - " : "BMP - ") +
+                           (intervalOn ? Text(texts::kStatusInterval)
+                                             .arg(extraireFrame_->RxSpinEdit7->value())
+                                             .arg(extraireFrame_->cbUnites->currentText())
+                                       : Text(texts::kStatusIntervalOff)),
+                       intervalOn);
+  status_->SetState(Text(texts::kStatusPreview) + TStatusLine::Marks(parameters_.MuteOn && parameters_.MuteOn->value,
+                                                                     overlay_->active(),
+                                                                     parameters_.WideScreen && parameters_.WideScreen->value,
+                                                                     verticalMirror()),
+                    horizontalMirror() ? " h" : "");
   if (preview_)
-    if (const QString sources = SourcesSummary(true, true); !sources.isEmpty()) texteSources_ = sources;
+    if (const QString sources = SourcesSummary(true, true); !sources.isEmpty()) status_->SetSources(sources);
   if (folderNaming_ && !folderNaming_->NomVideo().isEmpty()) {
     const QString drive = TFolderNaming::DriveOf(folderNaming_->NomVideo());
     // The mount point as it is: Linux paths are case-sensitive.
-    texteInfo_ = Text(texts::kStatusFreeSpace).arg(DiskFreeMB(drive)).arg(drive);
+    status_->SetInfo(Text(texts::kStatusFreeSpace).arg(DiskFreeMB(drive)).arg(drive));
   }
-  RepaintStatus();
 }
 
-void TCaptureForm::RepaintStatus() {
-  if (statusPanels_.size() < 4) return;
-  statusPanels_[0]->setText(texteIntervallo_);
-  statusPanels_[0]->setStyleSheet(intervalloOn_ ? "color: red" : "color: black");
-  // The state in black, the horizontal mirror's mark in red after it.
-  statusPanels_[1]->setTextFormat(Qt::RichText);
-  statusPanels_[1]->setText(texteMiroirH_.isEmpty() ? texteEtat_.toHtmlEscaped()
-                                                    : texteEtat_.toHtmlEscaped() + "<span style='color:red'>&nbsp;" +
-                                                          texteMiroirH_.toHtmlEscaped() + "</span>");
-  statusPanels_[2]->setText(texteSources_);
-  statusPanels_[3]->setText(texteInfo_);
-}
-
-QStringList TCaptureForm::statusTexts() const {
-  return {texteIntervallo_, texteEtat_ + texteMiroirH_, texteSources_, texteInfo_};
-}
+QStringList TCaptureForm::statusTexts() const { return status_->texts(); }
 
 void TCaptureForm::OnStatusTimer() {
   camcorders_->Refresh();
   if (!control_ || !control_->capturing()) return;
-  texteSources_ = TSessionControl::DurationText(control_->DebutCapture().secsTo(QDateTime::currentDateTime()));
+  status_->SetSources(TSessionControl::DurationText(control_->DebutCapture().secsTo(QDateTime::currentDateTime())));
   const int format = parameters_.CaptureFormat ? parameters_.CaptureFormat->value : 0;
   if (format == fcWav)
-    texteInfo_ = Text(texts::kStatusAudioWav);
+    status_->SetInfo(Text(texts::kStatusAudioWav));
   else if (format == fcMp3)
-    texteInfo_ = Text(texts::kStatusAudioMp3);
+    status_->SetInfo(Text(texts::kStatusAudioMp3));
   else if (const auto counts = control_->DroppedFrames())
-    texteInfo_ = Text(texts::kStatusLostFrames).arg(counts->first).arg(counts->first + counts->second);
+    status_->SetInfo(Text(texts::kStatusLostFrames).arg(counts->first).arg(counts->first + counts->second));
   else
-    texteInfo_.clear();
-  RepaintStatus();
+    status_->SetInfo({});
 }
 
 // "Images/seconde": a decimal number, 0 < value <= 1000.

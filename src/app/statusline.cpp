@@ -1,0 +1,55 @@
+#include "app/statusline.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+namespace {
+constexpr int kPanelCount = 4;
+}
+
+TStatusLine::TStatusLine(QStatusBar& bar) {
+  for (int i = 0; i < kPanelCount; ++i) {
+    auto* panel = new QLabel(&bar);
+    panel->setObjectName(QStringLiteral("statusPanel%1").arg(i));
+    // Each text centred; names are shown as they are, never as mark-up.
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setTextFormat(Qt::PlainText);
+    bar.addWidget(panel);
+    panels_ << panel;
+  }
+  // The state's panel alone carries the mirror's mark in colour.
+  panels_[1]->setTextFormat(Qt::RichText);
+}
+
+void TStatusLine::SetInterval(const QString& text, bool on) {
+  panels_[0]->setText(text);
+  panels_[0]->setStyleSheet(on ? "color: red" : "color: black");
+}
+
+void TStatusLine::SetState(const QString& state, const QString& mirrorMark) {
+  state_ = state;
+  mirrorMark_ = mirrorMark;
+  panels_[1]->setText(mirrorMark.isEmpty() ? state.toHtmlEscaped()
+                                           : state.toHtmlEscaped() + "<span style='color:red'>&nbsp;" +
+                                                 mirrorMark.toHtmlEscaped() + "</span>");
+}
+
+void TStatusLine::SetSources(const QString& text) { panels_[2]->setText(text); }
+void TStatusLine::SetInfo(const QString& text) { panels_[3]->setText(text); }
+
+void TStatusLine::SetPanelWidth(int width) {
+  for (QLabel* panel : panels_) panel->setFixedWidth(std::max(0, width));
+}
+
+QStringList TStatusLine::texts() const {
+  return {panels_[0]->text(), state_ + mirrorMark_, panels_[2]->text(), panels_[3]->text()};
+}
+
+QString TStatusLine::Marks(bool mute, bool overlay, bool wide, bool verticalMirror) {
+  QString marks;
+  if (mute) marks += " mute";
+  if (overlay) marks += " in";
+  marks += wide ? " 16x9" : " 4x3";
+  if (verticalMirror) marks += " v";
+  return marks;
+}

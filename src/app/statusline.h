@@ -1,0 +1,34 @@
+// The status bar's four texts: the stills' interval, the session's state
+// (with the horizontal mirror's mark in red after it), the sources or the
+// capture's duration, and the free space, the lost frames or the schedule.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QStatusBar;
+
+class TStatusLine {
+ public:
+  // Adds its four panels to the bar.
+  explicit TStatusLine(QStatusBar& bar);
+
+  // The interval's text, in red while the interval timer runs.
+  void SetInterval(const QString& text, bool on);
+  void SetState(const QString& state, const QString& mirrorMark = {});
+  void SetSources(const QString& text);
+  void SetInfo(const QString& text);
+  void SetPanelWidth(int width);
+  // The four texts as shown, the mirror's mark after the state.
+  QStringList texts() const;
+
+  // What the preview does to the picture and the sound, after the state:
+  // " mute", " in" (the overlay), " 16x9" or " 4x3", " v".
+  static QString Marks(bool mute, bool overlay, bool wide, bool verticalMirror);
+
+ private:
+  QList<QLabel*> panels_;
+  QString state_, mirrorMark_;
+};
