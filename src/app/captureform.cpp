@@ -1,4 +1,5 @@
 #include "app/captureform.h"
+#include "app/schedulepanel.h"
 #include "app/statusline.h"
 #include "app/camcorderpanel.h"
 #include "app/sessionlistpanel.h"
@@ -337,7 +338,7 @@ void TCaptureForm::FormShow() {
   aproposFrame_->InitApropos(identity::FullTitle(), identity::BuildDateText());
   helpFrame_->Initialise(identity::kProductName, QString::fromUtf8(texts::kWebPageAddress));
   ChargerPrefs1();
-  AnnulerAlarme();
+  schedule_->AnnulerAlarme();
   AfficherPreview();
   RefreshGauges();
   if (TCustomSuperAction* folder = al_.FindByObjectName("acOuvrirDossierVideos"))

@@ -58,6 +58,7 @@ namespace graph {
 struct GraphEvent;
 }
 class TScheduleClock;
+class TSchedulePanel;
 class TProgrammerFrame;
 enum class TAnswer;
 class ScreenSaverInhibitor;
@@ -157,7 +158,7 @@ class TCaptureForm : public QMainWindow {
   TSourcesFrame* sourcesFrame() const { return sourcesFrame_; }
   TDossiersFrame* dossiersFrame() const { return dossiersFrame_; }
   TSessionControl* sessionControl() const { return control_.get(); }
-  TScheduleClock* scheduleClock() const { return schedule_.get(); }
+  TScheduleClock* scheduleClock() const;
   TProgrammerFrame* programmerFrame() const { return programmerFrame_; }
   TExtraireFrame* extraireFrame() const { return extraireFrame_; }
   TListeFrame* listeFrame() const { return listeFrame_; }
@@ -288,11 +289,7 @@ class TCaptureForm : public QMainWindow {
   void SetFrameColour(const QColor& colour);
   // The schedule.
   void BuildSchedule();
-  void ShowSchedulePanel();
   void acProgrammerBasculeExecute(QObject* sender);
-  bool Programmer();
-  bool ProgrammerFin();
-  void AnnulerAlarme();
   void lancerEnregistrement();
   void stopperEnregistrement();
   void AfficherProgramme();
@@ -342,9 +339,7 @@ class TCaptureForm : public QMainWindow {
   std::unique_ptr<TCaptureJournal> journal_;
   std::unique_ptr<TSessionControl> control_;
   QTimer* statusTimer_ = nullptr;
-  std::unique_ptr<TScheduleClock> schedule_;
-  QTimer* scheduleTimer_ = nullptr;
-  QDateTime scheduledEnd_;
+  std::unique_ptr<TSchedulePanel> schedule_;
   TProgrammerFrame* programmerFrame_ = nullptr;
   bool notifierChoice_ = true;  // the user's "Notifier", kept while a capture turns it off
   TSourcesFrame* sourcesFrame_ = nullptr;

@@ -27,6 +27,7 @@
 #include "app/identity.h"
 #include "app/overlaypanel.h"
 #include "app/raccourcisform.h"
+#include "app/schedulepanel.h"
 #include "app/sessionlistpanel.h"
 #include "app/sourceselection.h"
 #include "app/stillspanel.h"
@@ -84,7 +85,10 @@ void TCaptureForm::CreateCommands() {
       {"acDossiersFrame", Kind::Plain, texts::kCommandDossiersFrame, nullptr, "Alt+D", "", "df", "directories_frame", nullptr,
        [](TCaptureForm* form, QObject*) { form->ShowPanel(pnFolders); }, nullptr},
       {"acProgrammerFrame", Kind::Plain, texts::kCommandScheduleFrame, nullptr, "Alt+P", "", "pf", "program_frame", nullptr,
-       [](TCaptureForm* form, QObject*) { form->ShowSchedulePanel(); }, nullptr},
+       [](TCaptureForm* form, QObject*) {
+         form->schedule_->Offer();
+         form->ShowPanel(pnSchedule);
+       }, nullptr},
       {"acExtraireFrame", Kind::Plain, texts::kCommandExtraireFrame, nullptr, "Alt+G", "", "gf", "grab_frame", nullptr,
        [](TCaptureForm* form, QObject*) { form->ShowPanel(pnImageExtraction); }, nullptr},
       {"acIncrusterFrame", Kind::Plain, texts::kCommandIncrusterFrame, nullptr, "Alt+I", "", "if", "inlay_frame", nullptr,

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "app/captureform.h"
+#include "app/schedulepanel.h"
 #include "app/statusline.h"
 #include "app/camcorderpanel.h"
 #include "app/overlaypanel.h"
@@ -131,11 +132,11 @@ void TCaptureForm::saCapturerBasculeExecute(QObject*) {
       // Started now, with its end kept.
       if (control_->PreparerCapture()) {
         AfficherCaptureProgrammee();
-        ProgrammerFin();
+        schedule_->ProgrammerFin();
         AfficherCaptureProgrammee();
       } else {
         AfficherPreview();
-        AnnulerAlarme();
+        schedule_->AnnulerAlarme();
       }
       break;
     case esCapture:
@@ -143,7 +144,7 @@ void TCaptureForm::saCapturerBasculeExecute(QObject*) {
       const bool scheduled = control_->EtatSession == esCaptureProgrammee;
       if (!control_->ArreterCapture()) control_->AbandonnerCapture();
       AfficherPreview();
-      if (scheduled) AnnulerAlarme();
+      if (scheduled) schedule_->AnnulerAlarme();
       break;
     }
   }
