@@ -1,4 +1,5 @@
 #include "app/captureform.h"
+#include "app/monitorcontrols.h"
 #include "app/schedulepanel.h"
 #include "app/statusline.h"
 #include "app/camcorderpanel.h"
@@ -375,7 +376,7 @@ void TCaptureForm::ChargerPrefs1() {
                                      if (IsPanelNumber(panel)) sidePanels_->setCurrentIndex(panel);
                                      if (parameters_.Volume) {
                                        parameters_.Volume->value = std::clamp(parameters_.Volume->value, 0, kVolumeMaximum);
-                                       SetVolume(parameters_.Volume->value);
+                                       monitor_->SetVolume(parameters_.Volume->value);
                                      }
                                    }},
                                   {"Fullscreen",
@@ -535,7 +536,7 @@ void TCaptureForm::AppEventsIdle() {
                   [this] {
                     if (!selection_) return;
                     selection_->SetDeferredStart(false);
-                    AppliquerVolume();
+                    monitor_->AppliquerVolume();
                     if (parameters_.Mpeg2RatioNormal) preview_->SetMpeg2RatioNormal(parameters_.Mpeg2RatioNormal->value);
                     if (!preview_->previewHasSound()) ShowProblem(QString::fromUtf8(texts::kNoSoundOutput));
                     selection_->Play();
@@ -804,6 +805,10 @@ void TCaptureForm::TntFormResize() {
   status_->SetPanelWidth(layout.statusPanelWidth);
   LayOutVideo();
 }
+
+QSlider* TCaptureForm::volumeSlider() const { return monitor_->slider(); }
+QLabel* TCaptureForm::volumeGauge() const { return monitor_->gauge(); }
+bool TCaptureForm::captureFrozenShown() const { return monitor_ && monitor_->captureFrozenShown(); }
 
 void TCaptureForm::RefreshGauges() { sessionList_->RefreshGauges(); }
 

@@ -72,6 +72,7 @@ class TPreviewSession;
 class TVideoWindow;
 class TFrameShape;
 class TStatusLine;
+class TMonitorControls;
 class Tplaque;
 
 // What the main window needs from outside: where the preferences live, the
@@ -219,8 +220,8 @@ class TCaptureForm : public QMainWindow {
   bool fullScreen() const;
   bool reduced() const { return reduced_; }
   TFrameShape* frameShape() const { return shape2_; }
-  QSlider* volumeSlider() const { return tb_; }
-  QLabel* volumeGauge() const { return volumeGauge_; }
+  QSlider* volumeSlider() const;
+  QLabel* volumeGauge() const;
   bool captureFrozenShown() const;
   // The mirrors as applied to the picture.
   bool verticalMirror() const { return mirrorV_; }
@@ -310,13 +311,6 @@ class TCaptureForm : public QMainWindow {
   void ToggleMirror(bool vertical);
   void SetPreviewLocked(bool locked);
   void ApplyPreviewLock();
-  void SetMuted(bool muted);
-  void AppliquerVolume();
-  void SetVolume(int volume);
-  void tbChange(int value);
-  void FreezePreview(bool frozen);
-  void FreezeCapture(bool frozen);
-  void ShowCaptureFrozen(bool frozen);
   void ShowPanel(int panel);
   void ShowNextPanel();
   void acReduireExecute(QObject* sender);
@@ -388,9 +382,7 @@ class TCaptureForm : public QMainWindow {
   // The preview's display.
   std::unique_ptr<Tplaque> plaque_;
   TFrameShape* shape2_ = nullptr;
-  QSlider* tb_ = nullptr;
-  QLabel* volumeLabel_ = nullptr;
-  QLabel* volumeGauge_ = nullptr;
+  TMonitorControls* monitor_ = nullptr;  // the button row's
   TWindowedLayout windowedLayout_;
   QSize restoredMinimum_;
   bool reduced_ = false;

@@ -25,6 +25,7 @@
 #include "app/erreurframe.h"
 #include "app/helpframe.h"
 #include "app/identity.h"
+#include "app/monitorcontrols.h"
 #include "app/overlaypanel.h"
 #include "app/raccourcisform.h"
 #include "app/schedulepanel.h"
@@ -147,9 +148,9 @@ void TCaptureForm::CreateCommands() {
       {"acOuvrirDossierVideos", Kind::Plain, texts::kCommandOpenVideos, nullptr, "Alt+V", "", "v", "open_folder", nullptr,
        [](TCaptureForm* form, QObject*) { form->sessionList().OpenVideoFolder(); }, nullptr},
       {"acIncVolume", Kind::Plain, texts::kCommandIncVolume, nullptr, "Num++", "", "iv", "inc_volume", nullptr,
-       [](TCaptureForm* form, QObject*) { form->SetVolume(StepVolume(form->parameters_.Volume ? form->parameters_.Volume->value : 0, 1)); }, nullptr},
+       [](TCaptureForm* form, QObject*) { form->monitor_->StepVolume(1); }, nullptr},
       {"acDecVolume", Kind::Plain, texts::kCommandDecVolume, nullptr, "Num+-", "", "dv", "dec_volume", nullptr,
-       [](TCaptureForm* form, QObject*) { form->SetVolume(StepVolume(form->parameters_.Volume ? form->parameters_.Volume->value : 0, -1)); }, nullptr},
+       [](TCaptureForm* form, QObject*) { form->monitor_->StepVolume(-1); }, nullptr},
       {"acSliders", Kind::Plain, texts::kCommandSliders, nullptr, "Alt+Y", "", "ss", "sliders", nullptr,
        [](TCaptureForm* form, QObject*) { form->overlay_->ToggleSliders(form->windowedLayout_); }, nullptr},
       {"acHorzFlip", Kind::Plain, texts::kCommandHorzFlip, nullptr, "Shift+F4", "", "zf", "horizontal_flip", nullptr,
@@ -172,11 +173,11 @@ void TCaptureForm::CreateCommands() {
        [](TCaptureForm* form, QObject*) { form->overlay_->DecalageCommand(); },
        [](TCaptureForm* form, QObject*) { form->overlay_->DecalageCommand(); }},
       {"taFreezepreview", Kind::Toggle, texts::kCommandFreezePreview, texts::kCommandResumePreview, "F3", "", "fp", "freeze_preview", nullptr,
-       [](TCaptureForm* form, QObject*) { form->FreezePreview(true); },
-       [](TCaptureForm* form, QObject*) { form->FreezePreview(false); }},
+       [](TCaptureForm* form, QObject*) { form->monitor_->FreezePreview(true); },
+       [](TCaptureForm* form, QObject*) { form->monitor_->FreezePreview(false); }},
       {"taFreezeCapture", Kind::Toggle, texts::kCommandFreezeCapture, texts::kCommandResumeCapture, "Space", "", "fc", "freeze_capture", nullptr,
-       [](TCaptureForm* form, QObject*) { form->FreezeCapture(true); },
-       [](TCaptureForm* form, QObject*) { form->FreezeCapture(false); }},
+       [](TCaptureForm* form, QObject*) { form->monitor_->FreezeCapture(true); },
+       [](TCaptureForm* form, QObject*) { form->monitor_->FreezeCapture(false); }},
       {"taIncruster", Kind::Toggle, texts::kCommandIncrusterOn, texts::kCommandIncrusterOff, "F12", "", "i", "inlay", nullptr,
        [](TCaptureForm* form, QObject*) { form->overlay_->SetWanted(true); },
        [](TCaptureForm* form, QObject*) { form->overlay_->SetWanted(false); }},
@@ -191,8 +192,8 @@ void TCaptureForm::CreateCommands() {
        },
        nullptr},
       {"taMute", Kind::Toggle, texts::kCommandMute, texts::kCommandUnmute, "Ctrl+M", "", "m", "mute", nullptr,
-       [](TCaptureForm* form, QObject*) { form->SetMuted(true); },
-       [](TCaptureForm* form, QObject*) { form->SetMuted(false); }},
+       [](TCaptureForm* form, QObject*) { form->monitor_->SetMuted(true); },
+       [](TCaptureForm* form, QObject*) { form->monitor_->SetMuted(false); }},
       {"saRatioNormal", Kind::Plain, texts::kCommandRatioNormal, nullptr, "Alt+F8", "", "rn", "ratio_normal", nullptr,
        [](TCaptureForm* form, QObject*) { form->SetAspectRatio(arNormal); }, nullptr},
       {"saRatioNatif", Kind::Plain, texts::kCommandRatioNative, nullptr, "Alt+F7", "", "rf", "ratio_natif", nullptr,

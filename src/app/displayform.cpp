@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "app/captureform.h"
+#include "app/monitorcontrols.h"
 #include "app/overlaypanel.h"
 #include "app/identity.h"
 #include "control/layout.h"
@@ -65,24 +66,12 @@ void TCaptureForm::BuildDisplay() {
   // The commands answer their keys on the backdrop as on the window.
   plaque_->addActions(actions());
 
-  auto* row = new QHBoxLayout(buttonRow_);
-  row->setContentsMargins(0, 0, 0, 0);
-  volumeLabel_ = new QLabel(Text(texts::kVolumeLabel), buttonRow_);
-  volumeLabel_->setObjectName("volumeLabel");
-  tb_ = new QSlider(Qt::Horizontal, buttonRow_);
-  tb_->setObjectName("tb");
-  tb_->setRange(0, kVolumeMaximum);
-  tb_->setSingleStep(100);
-  tb_->setPageStep(kVolumeStep);
-  tb_->setFixedWidth(160);
-  tb_->setFocusPolicy(Qt::NoFocus);
-  volumeGauge_ = new QLabel(buttonRow_);
-  volumeGauge_->setObjectName("volumeGauge");
-  volumeGauge_->setMinimumWidth(40);
-  row->addWidget(volumeLabel_);
-  row->addWidget(tb_);
-  row->addWidget(volumeGauge_);
-  connect(tb_, &QSlider::valueChanged, this, &TCaptureForm::tbChange);
+  TMonitorControls::Links monitorLinks;
+  monitorLinks.command = [this](const char* name) { return Command(name); };
+  monitorLinks.muteShown = [this] {
+    if (!control_ || !control_->capturing()) MajStatusTextes();
+  };
+  monitor_ = new TMonitorControls(*buttonRow_, parameters_, preview_.get(), *shape2_, *plaque_, std::move(monitorLinks));
 
   // The shown panel's command is checked.
   connect(sidePanels_, &QStackedWidget::currentChanged, this, [this](int shown) {
@@ -300,59 +289,6 @@ void TCaptureForm::ApplyPreviewLock() {
   const bool offered = VideoProcessingAvailable();
   for (const char* name : {"taIncruster", "acVertFlip", "acHorzFlip"}) Command(name)->setEnabled(offered);
 }
-
-// --- The monitoring sound ---------------------------------------------------------------
-
-void TCaptureForm::SetMuted(bool muted) {
-  if (parameters_.MuteOn) parameters_.MuteOn->value = muted;
-  Command("taMute")->SetChecked(muted);
-  AppliquerVolume();
-  if (!control_ || !control_->capturing()) MajStatusTextes();
-}
-
-void TCaptureForm::AppliquerVolume() {
-  if (!preview_ || !parameters_.Volume) return;
-  const bool mute = parameters_.MuteOn && parameters_.MuteOn->value;
-  preview_->SetVolume(mute ? 0 : parameters_.Volume->value);
-}
-
-void TCaptureForm::tbChange(int value) {
-  if (parameters_.Volume) parameters_.Volume->value = value;
-  volumeGauge_->setText(QString::asprintf("%d %%", value / 100));
-  AppliquerVolume();
-}
-
-void TCaptureForm::SetVolume(int volume) {
-  volume = std::clamp(volume, 0, kVolumeMaximum);
-  if (tb_->value() == volume)
-    tbChange(volume);
-  else
-    tb_->setValue(volume);
-}
-
-// --- Freezes ------------------------------------------------------------------------------
-
-void TCaptureForm::FreezePreview(bool frozen) {
-  if (preview_) preview_->FreezePreview(frozen);
-  if (parameters_.FreezePreview) parameters_.FreezePreview->value = frozen;
-  Command("taFreezepreview")->SetChecked(frozen);
-}
-
-void TCaptureForm::FreezeCapture(bool frozen) {
-  if (preview_) preview_->FreezeCapture(frozen);
-  if (parameters_.FreezeCapture) parameters_.FreezeCapture->value = frozen;
-  Command("taFreezeCapture")->SetChecked(frozen);
-  ShowCaptureFrozen(frozen);
-}
-
-// Cross-hatched while frozen, solid in the state's colour otherwise.
-void TCaptureForm::ShowCaptureFrozen(bool frozen) {
-  shape2_->SetHatched(frozen);
-  plaque_->square()->SetHatched(frozen);
-  plaque_->SetFrozen(frozen);
-}
-
-bool TCaptureForm::captureFrozenShown() const { return shape2_ && shape2_->hatched(); }
 
 // --- The side panels ----------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "app/captureform.h"
+#include "app/monitorcontrols.h"
 #include "app/schedulepanel.h"
 #include "app/statusline.h"
 #include "app/camcorderpanel.h"
@@ -88,7 +89,7 @@ void TCaptureForm::BuildSessionControl() {
   };
   hooks.ask = [this](const QString& text, bool withAll) { return desktop_.Ask(text, withAll); };
   hooks.tell = [this](const QString& text) { ShowProblem(text); };
-  hooks.appliquerVolume = [this] { AppliquerVolume(); };
+  hooks.appliquerVolume = [this] { monitor_->AppliquerVolume(); };
   hooks.modeImageImage = [this](bool on) {
     imageByImage_ = on;
     folderNaming_->SetImageByImage(on);
