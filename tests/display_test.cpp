@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/monitorcontrols.h"
 #include "capture/mediamodule.h"
 #include "capture/preview.h"
 #include "control/displayrules.h"
@@ -212,7 +213,7 @@ TEST_F(DisplayWindow, full_screen_without_a_video_source_only_checks_the_command
   EXPECT_FALSE(plaque().isVisible());
   EXPECT_FALSE(command("tafullscreen").isEnabled());  // and, the sources listed, it waits for a picture
   // Hand-edited values out of range: the loudest volume, the first panel.
-  EXPECT_EQ(form_->volumeSlider()->value(), 10000);
+  EXPECT_EQ(form_->monitor().slider()->value(), 10000);
   EXPECT_EQ(form_->parameters().Volume->value, 10000);
   EXPECT_EQ(static_cast<QStackedWidget*>(form_->sidePanels())->currentIndex(), pnSources);
 }
@@ -303,16 +304,16 @@ TEST_F(DisplayWindow, mirrors_volume_and_mute_change_what_is_seen_and_heard_not_
 
   Run("acIncVolume");
   EXPECT_EQ(form_->parameters().Volume->value, 10000);
-  EXPECT_EQ(form_->volumeSlider()->value(), 10000);
-  EXPECT_EQ(form_->volumeGauge()->text(), "100 %");
+  EXPECT_EQ(form_->monitor().slider()->value(), 10000);
+  EXPECT_EQ(form_->monitor().gauge()->text(), "100 %");
   EXPECT_NEAR(MonitorGainSet(), 1.0, 0.001);
-  form_->volumeSlider()->setValue(5000);
+  form_->monitor().slider()->setValue(5000);
   EXPECT_NEAR(MonitorGainSet(), 0.421, 0.001);
-  form_->volumeSlider()->setValue(500);
+  form_->monitor().slider()->setValue(500);
   Run("acDecVolume");
   EXPECT_EQ(form_->parameters().Volume->value, 0);
   EXPECT_EQ(MonitorGainSet(), 0.0);
-  form_->volumeSlider()->setValue(5000);
+  form_->monitor().slider()->setValue(5000);
   Run("taMute");
   EXPECT_EQ(MonitorGainSet(), 0.0);
   EXPECT_EQ(command("taMute").text(), "Remettre le son");
@@ -324,7 +325,7 @@ TEST_F(DisplayWindow, mirrors_volume_and_mute_change_what_is_seen_and_heard_not_
   form_.reset();
   Restart();
   EXPECT_TRUE(engine_.dm().Superposer().mirror());
-  EXPECT_EQ(form_->volumeSlider()->value(), 5000);
+  EXPECT_EQ(form_->monitor().slider()->value(), 5000);
 }
 
 TEST_F(DisplayWindow, freezing_the_preview_stops_its_pictures_and_a_saved_freeze_comes_back) {
@@ -409,7 +410,7 @@ TEST_F(DisplayCapture, a_frozen_capture_shows_a_hatched_frame_and_resumes_in_its
   EXPECT_FALSE(command("taLock").isEnabled());
   Pump(500);
   Run("taFreezeCapture");
-  EXPECT_TRUE(form_->captureFrozenShown());
+  EXPECT_TRUE(form_->monitor().captureFrozenShown());
   EXPECT_TRUE(plaque().square()->hatched());
   EXPECT_EQ(command("taFreezeCapture").text(), "Relancer la capture");
   EXPECT_TRUE(engine_.dm().Stamper(engine_.dm().captureVideoControl).dropAll());
@@ -421,7 +422,7 @@ TEST_F(DisplayCapture, a_frozen_capture_shows_a_hatched_frame_and_resumes_in_its
   EXPECT_GT(other, 0);
   Pump(500);
   Run("taFreezeCapture");
-  EXPECT_FALSE(form_->captureFrozenShown());
+  EXPECT_FALSE(form_->monitor().captureFrozenShown());
   EXPECT_FALSE(engine_.dm().Stamper(engine_.dm().captureVideoControl).dropAll());
   EXPECT_EQ(form_->frameColour(), QColor(Qt::red));
   EXPECT_EQ(QColor(form_->frameShape()->grab().toImage().pixel(3, 3)), QColor(Qt::red));

@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QUrl>
 
+#include "app/monitorcontrols.h"
 #include "app/aproposframe.h"
 #include "app/erreurframe.h"
 #include "app/helpframe.h"
@@ -112,9 +113,9 @@ TEST_F(HelpPanel, its_read_only_texts_leave_the_commands_their_keys) {
   help().LinkEdit1->setFocus(Qt::MouseFocusReason);
   ASSERT_EQ(QApplication::focusWidget(), help().LinkEdit1);
   // The key a typing field keeps for itself: here the volume's.
-  const int volume = form_->volumeSlider()->value();
+  const int volume = form_->monitor().slider()->value();
   QTest::keyClick(help().LinkEdit1, Qt::Key_Plus, Qt::KeypadModifier);
-  EXPECT_GT(form_->volumeSlider()->value(), volume);
+  EXPECT_GT(form_->monitor().slider()->value(), volume);
 }
 
 TEST_F(HelpPanel, the_report_describes_the_machine_and_goes_into_the_mails) {

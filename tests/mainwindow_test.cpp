@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "app/camcorderpanel.h"
 #include "app/erreurframe.h"
 
 #include <QApplication>
@@ -317,7 +318,7 @@ TEST(MainWindow, portable_mode_keeps_changes_and_the_components_sections_across_
     ASSERT_EQ(form.parameterList().mode(), TSavePreferences::spPortable);
     form.parameters().Volume->value = 1234;
     form.dossiersFrame()->VideoRacineEdit->setText("Mariage");
-    form.camForm(1)->setGeometry(camcorder);
+    form.camcorders().window(1)->setGeometry(camcorder);
     EXPECT_TRUE(form.close());
   }
   TCaptureForm again(EnvironmentFor(installation));
@@ -325,7 +326,7 @@ TEST(MainWindow, portable_mode_keeps_changes_and_the_components_sections_across_
   EXPECT_EQ(again.parameters().Volume->value, 1234);
   EXPECT_EQ(again.parameters().VideoRacine->value, "Mariage");
   EXPECT_EQ(again.preferences().ReadRect("raCam1", {}), camcorder);
-  EXPECT_EQ(again.camForm(1)->geometry(), camcorder);
+  EXPECT_EQ(again.camcorders().window(1)->geometry(), camcorder);
   again.close();
 }
 

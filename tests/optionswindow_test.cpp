@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QTabWidget>
 
+#include "app/optionspanel.h"
 #include "actions/superaction.h"
 #include "capture/mediamodule.h"
 #include "capture/wmvprofiles.h"
@@ -141,17 +142,17 @@ TEST_F(OptionsWindow, the_profile_follows_the_preset_switch_and_the_version) {
   EXPECT_EQ(options().cbProfils->itemText(3), WmvProfiles(0)[3].name);
   EXPECT_FALSE(options().gbProfilsDefaut->isHidden());
   EXPECT_TRUE(options().gbProfils->isHidden());
-  EXPECT_EQ(form_->SelectedWmvProfileRow(), 2);  // "Low", the pre-set one
+  EXPECT_EQ(form_->options().SelectedWmvProfileRow(), 2);  // "Low", the pre-set one
   options().cbProfils->setCurrentIndex(3);
-  EXPECT_EQ(form_->SelectedWmvProfileRow(), 2);  // still the pre-set one
+  EXPECT_EQ(form_->options().SelectedWmvProfileRow(), 2);  // still the pre-set one
 
   options().cbProfilParDefaut->click();  // all the profiles
   EXPECT_FALSE(form_->parameters().ProfilParDefaut->value);
   EXPECT_FALSE(options().gbProfils->isHidden());
-  EXPECT_EQ(form_->SelectedWmvProfileRow(), 3);
-  form_->SelectWmvProfile(0);
-  EXPECT_EQ(form_->SelectedWmvProfileRow(), 0);  // position 0 is a profile too
-  EXPECT_EQ(form_->WmvProfileMenu()->actions().size(), int(WmvProfiles(0).size()));
+  EXPECT_EQ(form_->options().SelectedWmvProfileRow(), 3);
+  form_->options().SelectWmvProfile(0);
+  EXPECT_EQ(form_->options().SelectedWmvProfileRow(), 0);  // position 0 is a profile too
+  EXPECT_EQ(form_->options().WmvProfileMenu()->actions().size(), int(WmvProfiles(0).size()));
 
   options().rgVersion->button(2)->click();  // "8"
   EXPECT_EQ(options().cbProfils->itemText(0), WmvProfiles(2)[0].name);

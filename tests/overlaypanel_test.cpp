@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/overlaypanel.h"
 #include "actions/superaction.h"
 #include "capture/capturecontext.h"
 #include "capture/mediamodule.h"
@@ -165,8 +166,8 @@ TEST_F(OverlayWindow, choosing_what_to_show_switches_the_overlay_on_and_tells_th
 
 TEST_F(OverlayWindow, the_sliders_place_the_text_and_the_subtitle_gives_way_to_centre) {
   Start({"Preview Locked=0"});
-  QSlider& x = *form_->xslider();
-  QSlider& y = *form_->yslider();
+  QSlider& x = *form_->overlay().xslider();
+  QSlider& y = *form_->overlay().yslider();
   EXPECT_TRUE(x.isHidden());
   command("acSliders").Execute();
   EXPECT_TRUE(x.isVisible() && y.isVisible());
@@ -187,8 +188,8 @@ TEST_F(OverlayWindow, the_sliders_place_the_text_and_the_subtitle_gives_way_to_c
   form_->close();
   form_.reset();
   Restart();
-  EXPECT_EQ(form_->yslider()->value(), 830);
-  EXPECT_EQ(form_->xslider()->value(), 600);
+  EXPECT_EQ(form_->overlay().yslider()->value(), 830);
+  EXPECT_EQ(form_->overlay().xslider()->value(), 600);
   EXPECT_EQ(frame().record().alignement, alCenter);
   EXPECT_TRUE(command("taIncruster").IsChecked());  // "Want Incrust" was kept
   EXPECT_TRUE(overlay().incrustEnabled());
@@ -231,8 +232,8 @@ TEST_F(OverlayWindow, the_camcorder_date_opens_the_time_shift) {
 TEST_F(OverlayWindow, typing_own_text_changes_the_picture_and_drops_no_frame) {
   Start({"Preview Locked=0"});
   frame().tbLeftAlign->click();
-  form_->xslider()->setValue(60);
-  form_->yslider()->setValue(930 - 200);  // the white bar at the top left
+  form_->overlay().xslider()->setValue(60);
+  form_->overlay().yslider()->setValue(930 - 200);  // the white bar at the top left
   frame().edPerso1->setText("");
   frame().JvImgBtn3->click();  // "Perso"
   ASSERT_TRUE(overlay().incrustEnabled());

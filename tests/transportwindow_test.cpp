@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <mutex>
 
+#include "app/camcorderpanel.h"
 #include "actions/superaction.h"
 #include "capture/capturecontext.h"
 #include "capture/simulated/simulatedtape.h"
@@ -31,7 +32,7 @@ class TransportWindow : public SimulatedWindow {
     ASSERT_TRUE(action) << command;
     action->Execute();
   }
-  TcamForm& cam(int number) { return *form_->camForm(number); }
+  TcamForm& cam(int number) { return *form_->camcorders().window(number); }
   std::shared_ptr<TSimulatedTape> tape(int number = 1) { return machine_->Tape(number); }
   bool ModeBecomes(int mode, int number = 1) {
     return WaitFor([&] { return tape(number)->mode() == mode; }, 3000);
@@ -69,7 +70,7 @@ TEST_F(TransportWindow, the_camcorder_commands_move_the_tape_and_the_preview_fol
   ASSERT_TRUE(WaitFor([this] { return cam(1).isVisible(); }));
   EXPECT_FALSE(cam(2).isVisible());
   EXPECT_TRUE(panel().sbVideoPilotVCR->isVisible());
-  EXPECT_EQ(form_->keyboardTarget(), &cam(1));
+  EXPECT_EQ(form_->camcorders().keyboardTarget(), &cam(1));
   EXPECT_FALSE(cam(1).image1->isHidden());
   EXPECT_EQ(cam(1).windowTitle(), "DV Source");
   WatchSubcode();
@@ -206,13 +207,13 @@ TEST_F(TransportWindow, the_keyboard_goes_to_the_other_window_only_when_it_is_sh
   ASSERT_TRUE(WaitFor([this] { return cam(1).isVisible(); }));
   // One window shown: the toggle does nothing.
   Run("cam_Toggle");
-  EXPECT_EQ(form_->keyboardTarget(), &cam(1));
+  EXPECT_EQ(form_->camcorders().keyboardTarget(), &cam(1));
 
   // The second camcorder's sound: its own window, and the keyboard can go there.
   Pick(panel().cboxAudio, "DV Source #2 - Audio");
   ASSERT_TRUE(WaitFor([this] { return cam(2).isVisible(); }));
   Run("cam_Toggle");
-  EXPECT_EQ(form_->keyboardTarget(), &cam(2));
+  EXPECT_EQ(form_->camcorders().keyboardTarget(), &cam(2));
   EXPECT_FALSE(cam(2).image1->isHidden());
   EXPECT_TRUE(cam(1).image1->isHidden());
   Run("cam_Pause");
@@ -222,7 +223,7 @@ TEST_F(TransportWindow, the_keyboard_goes_to_the_other_window_only_when_it_is_sh
   // Its source let go: the window goes, and the keyboard comes back.
   Pick(panel().cboxAudio, QString::fromUtf8("Carte son simulée"));
   ASSERT_TRUE(WaitFor([this] { return !cam(2).isVisible(); }));
-  EXPECT_EQ(form_->keyboardTarget(), &cam(1));
+  EXPECT_EQ(form_->camcorders().keyboardTarget(), &cam(1));
   EXPECT_FALSE(panel().sbAudioPilotVCR->isVisible());
 }
 
@@ -232,10 +233,10 @@ TEST_F(TransportWindow, a_deck_that_changes_window_is_not_stopped) {
   Start({QString::fromUtf8("Source video=Webcam simulée")});
   ASSERT_TRUE(WaitFor([this] { return cam(2).isVisible(); }));
   EXPECT_FALSE(cam(1).isVisible());
-  EXPECT_EQ(form_->keyboardTarget(), &cam(2));
+  EXPECT_EQ(form_->camcorders().keyboardTarget(), &cam(2));
   Pick(panel().cboxvideo, "DV Source - Video");
   ASSERT_TRUE(WaitFor([this] { return cam(1).isVisible() && !cam(2).isVisible(); }));
-  EXPECT_EQ(form_->keyboardTarget(), &cam(1));
+  EXPECT_EQ(form_->camcorders().keyboardTarget(), &cam(1));
   Pump(400);
   EXPECT_EQ(tape()->mode(), kModePlay);
 }

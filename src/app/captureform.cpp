@@ -127,8 +127,8 @@ TCaptureForm::TCaptureForm(FormEnvironment environment, QWidget* parent)
                              notifierChoice_ = on;
                              if (selection_) selection_->SetDeviceLostHandler(!on);
                            },
-                           [this](bool allowed) { ActiverSuperpositionChanged(allowed); },
-                           [this](int index) { rgExtensionClick(index); },
+                           [this](bool allowed) { overlay_->SetEffectsAllowed(allowed); },
+                           [this](int index) { stills_->SetImageType(index); },
                            [this](int mode) {
                              preferences_->SetMode(static_cast<TSavePreferences>(mode), ModeOrigin::User);
                            }});
@@ -806,23 +806,10 @@ void TCaptureForm::TntFormResize() {
   LayOutVideo();
 }
 
-QSlider* TCaptureForm::volumeSlider() const { return monitor_->slider(); }
-QLabel* TCaptureForm::volumeGauge() const { return monitor_->gauge(); }
-bool TCaptureForm::captureFrozenShown() const { return monitor_ && monitor_->captureFrozenShown(); }
 
 void TCaptureForm::RefreshGauges() { sessionList_->RefreshGauges(); }
 
-QSlider* TCaptureForm::xslider() const { return overlay_->xslider(); }
-QSlider* TCaptureForm::yslider() const { return overlay_->yslider(); }
-bool TCaptureForm::overlayActive() const { return overlay_->active(); }
-int TCaptureForm::SelectedWmvProfileRow() const { return options_->SelectedWmvProfileRow(); }
-int TCaptureForm::Mp3Kbps() const { return options_->Mp3Kbps(); }
-void TCaptureForm::SelectWmvProfile(int position) { options_->SelectWmvProfile(position); }
-QMenu* TCaptureForm::WmvProfileMenu() { return options_->WmvProfileMenu(); }
-void TCaptureForm::ActiverSuperpositionChanged(bool allowed) { overlay_->SetEffectsAllowed(allowed); }
 
-TcamForm* TCaptureForm::camForm(int number) const { return camcorders_->window(number); }
-TcamForm* TCaptureForm::keyboardTarget() const { return camcorders_->keyboardTarget(); }
 
 QRect TCaptureForm::DefaultCamcorderRect() const {
   const QRect frame = frameGeometry();

@@ -164,8 +164,6 @@ class TCaptureForm : public QMainWindow {
   TExtraireFrame* extraireFrame() const { return extraireFrame_; }
   TListeFrame* listeFrame() const { return listeFrame_; }
   TStillGrabber* stillGrabber() const;
-  // The image type chosen ("rgExtension"): 0 BMP, 1 JPEG.
-  void rgExtensionClick(int index);
   // The gauges read again: processor, then free space.
   void RefreshGauges();
   // The four status panels' texts, as shown.
@@ -193,36 +191,19 @@ class TCaptureForm : public QMainWindow {
   // Camcorder windows open under the main window until their rectangles are
   // saved.
   QRect DefaultCamcorderRect() const;
-  // Camcorder window 1 or 2, and the one that takes the keyboard's camera
-  // commands.
-  TcamForm* camForm(int number) const;
-  TcamForm* keyboardTarget() const;
+  // The panels' controllers.
   TCamcorderPanel& camcorders() { return *camcorders_; }
   TSessionListPanel& sessionList() { return *sessionList_; }
+  TOverlayPanel& overlay() { return *overlay_; }
+  TOptionsPanel& options() { return *options_; }
+  TMonitorControls& monitor() { return *monitor_; }
   TIncrusterFrame* incrusterFrame() const { return incrusterFrame_; }
-  QSlider* xslider() const;
-  QSlider* yslider() const;
-  // The overlay is drawn: wanted, and the picture is processed.
-  bool overlayActive() const;
-  // "Autoriser les effets sur la vidéo" changed.
-  void ActiverSuperpositionChanged(bool allowed);
   TOptionsFrame* optionsFrame() const { return optionsFrame_; }
-  // The Windows Media profile a capture uses (its row in the version's
-  // table); -1 none.
-  int SelectedWmvProfileRow() const;
-  // The MP3 bitrate chosen in the options, in kbit/s.
-  int Mp3Kbps() const;
-  // The profile pop-up menu's choice.
-  void SelectWmvProfile(int position);
-  QMenu* WmvProfileMenu();
   // The preview's display.
   Tplaque* plaque() const { return plaque_.get(); }
   bool fullScreen() const;
   bool reduced() const { return reduced_; }
   TFrameShape* frameShape() const { return shape2_; }
-  QSlider* volumeSlider() const;
-  QLabel* volumeGauge() const;
-  bool captureFrozenShown() const;
   // The mirrors as applied to the picture.
   bool verticalMirror() const { return mirrorV_; }
   bool horizontalMirror() const { return mirrorH_; }

@@ -323,7 +323,7 @@ void TCaptureForm::CreateCommands() {
 
 void TCaptureForm::CreateApplicationManagerCommands() {
   appliMan_ = std::make_unique<TOBAppliMan>(*this, actionContext_, identity::FullTitle());
-  appliMan_->camcorderWindow = [this](int number) -> QWidget* { return camForm(number); };
+  appliMan_->camcorderWindow = [this](int number) -> QWidget* { return camcorders_->window(number); };
   appliMan_->defaultCamcorderRect = [this] { return DefaultCamcorderRect(); };
   // Their keys reach them through the key dispatch only, after the main
   // list's.

@@ -65,7 +65,6 @@ void TCaptureForm::BuildGrab() {
   if (videoWindow_) connect(videoWindow_, &TVideoWindow::clicked, this, [this] { stills_->Grab(); });
 }
 
-void TCaptureForm::rgExtensionClick(int index) { stills_->SetImageType(index); }
 
 TStillGrabber* TCaptureForm::stillGrabber() const { return stills_->grabber(); }
 

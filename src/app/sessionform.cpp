@@ -73,9 +73,9 @@ void TCaptureForm::BuildSessionControl() {
     if (parameters_.DemiTaille) settings.demiTaille = parameters_.DemiTaille->value;
     if (parameters_.DVDemiSiDivX) settings.dvHalfForDivx = parameters_.DVDemiSiDivX->value;
     if (parameters_.WantMp3) settings.wantMp3 = parameters_.WantMp3->value;
-    settings.mp3Kbps = Mp3Kbps();
+    settings.mp3Kbps = options_->Mp3Kbps();
     settings.wmvVersion = parameters_.VersionWmv ? parameters_.VersionWmv->value : 2;
-    settings.wmvProfile = SelectedWmvProfileRow();
+    settings.wmvProfile = options_->SelectedWmvProfileRow();
     return settings;
   };
   hooks.confirmVideo = [this] { return parameters_.ConfirmerVideo && parameters_.ConfirmerVideo->value; };
@@ -164,7 +164,7 @@ void TCaptureForm::SetFrameColour(const QColor& colour) {
   plaque_->square()->SetColour(colour == kPreviewFrame ? QColor(Qt::black) : colour);
   QPalette palette = videoArea_->palette();
   palette.setColor(QPalette::Window, colour);
-  for (QWidget* slider : {static_cast<QWidget*>(xslider()), static_cast<QWidget*>(yslider())})
+  for (QWidget* slider : {static_cast<QWidget*>(overlay_->xslider()), static_cast<QWidget*>(overlay_->yslider())})
     if (slider) slider->setPalette(palette);
 }
 
