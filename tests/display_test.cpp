@@ -17,6 +17,7 @@
 #include <cstdlib>
 
 #include "app/monitorcontrols.h"
+#include "app/picturedisplay.h"
 #include "capture/mediamodule.h"
 #include "capture/preview.h"
 #include "control/displayrules.h"
@@ -291,7 +292,7 @@ TEST_F(DisplayWindow, mirrors_volume_and_mute_change_what_is_seen_and_heard_not_
   Start({"Preview Locked=0", "Mute On=0", "Volume=9500"});
   Tvx_Superposer& overlay = engine_.dm().Superposer();
   Run("acVertFlip");
-  EXPECT_TRUE(form_->verticalMirror());
+  EXPECT_TRUE(form_->display().verticalMirror());
   EXPECT_TRUE(overlay.flip());
   EXPECT_TRUE(form_->statusTexts()[1].endsWith(" v")) << form_->statusTexts()[1].toStdString();
   Run("acHorzFlip");

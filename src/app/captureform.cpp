@@ -1,5 +1,6 @@
 #include "app/captureform.h"
 #include "app/monitorcontrols.h"
+#include "app/picturedisplay.h"
 #include "app/schedulepanel.h"
 #include "app/statusline.h"
 #include "app/camcorderpanel.h"
@@ -119,7 +120,7 @@ TCaptureForm::TCaptureForm(FormEnvironment environment, QWidget* parent)
       *videoArea_, *incrusterFrame_, parameters_, TPictureEffects(environment_.engine),
       TOverlayPanel::Links{[this](const char* name) { return al_.FindByObjectName(name); },
                            [this] { MajStatusTextes(); }, [this] { return sourcesActivated_; },
-                           [this] { return VideoProcessingAvailable(); }, environment_.now});
+                           [this] { return display_ && display_->VideoProcessingAvailable(); }, environment_.now});
   options_ = std::make_unique<TOptionsPanel>(
       *optionsFrame_, *sourcesFrame_->cbFormatCapture, parameters_, environment_, desktop_,
       TOptionsPanel::Links{[this] { return control_ && control_->capturing(); },
@@ -240,8 +241,12 @@ void TCaptureForm::BuildSourceSelection() {
   hooks.tell = [this](const QString& text) { ShowProblem(text); };
   hooks.formatChanged = [this](int code) { folderNaming_->SetCaptureFormat(code); };
   hooks.showOptionsPage = [this](int page) { ShowOptionsPage(page); };
-  hooks.ApplyPreviewLock = [this] { ApplyPreviewLock(); };
-  hooks.layoutVideoArea = [this] { LayOutVideo(); };
+  hooks.ApplyPreviewLock = [this] {
+    if (display_) display_->ApplyPreviewLock();
+  };
+  hooks.layoutVideoArea = [this] {
+    if (display_) display_->LayOutVideo();
+  };
   hooks.enableFreezeCapture = [this](bool enabled) { Command("taFreezeCapture")->setEnabled(enabled); };
   hooks.runDialog = environment_.runDialog;
   hooks.capturing = [this] { return control_ && control_->capturing(); };
@@ -264,7 +269,7 @@ void TCaptureForm::BuildSourceSelection() {
     if (TCustomSuperAction* grab = al_.FindByObjectName("saGrab")) grab->setEnabled(present);
     if (!present) stills_->PictureGone();
     extraireFrame_->RxSwitch1->setEnabled(present);
-    streamIsWide_ = false;
+    if (display_) display_->SetStreamWide(false);
     // Without a picture, the sound alone can still pause.
     if (!present) Command("taFreezeCapture")->setEnabled(true);
     overlay_->ShowControls(present);
@@ -584,7 +589,7 @@ void TCaptureForm::AppEventsIdle() {
                     if (parameters_.PreviewLocked && parameters_.PreviewLocked->value)
                       Command("taLock")->Execute();
                     else
-                      ApplyPreviewLock();
+                      display_->ApplyPreviewLock();
                   }},
                  {"erreur",
                   [this] {
@@ -781,7 +786,7 @@ void TCaptureForm::TntFormResize() {
     videoArea_->setGeometry(QRect(QPoint(0, 0), centralWidget()->size()));
     videoDisplay_->setGeometry(
         videoArea_->rect().adjusted(kVideoDisplayMargin, kVideoDisplayMargin, -kVideoDisplayMargin, -kVideoDisplayMargin));
-    LayOutVideo();
+    display_->LayOutVideo();
     return;
   }
   MainLayoutInput input;
@@ -803,7 +808,7 @@ void TCaptureForm::TntFormResize() {
   buttonRow_->setGeometry(layout.buttonRow);
   sidePanels_->setGeometry(layout.sidePanels);
   status_->SetPanelWidth(layout.statusPanelWidth);
-  LayOutVideo();
+  display_->LayOutVideo();
 }
 
 

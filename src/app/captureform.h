@@ -73,6 +73,7 @@ class TVideoWindow;
 class TFrameShape;
 class TStatusLine;
 class TMonitorControls;
+class TPictureDisplay;
 class Tplaque;
 
 // What the main window needs from outside: where the preferences live, the
@@ -197,17 +198,14 @@ class TCaptureForm : public QMainWindow {
   TOverlayPanel& overlay() { return *overlay_; }
   TOptionsPanel& options() { return *options_; }
   TMonitorControls& monitor() { return *monitor_; }
+  TPictureDisplay& display() { return *display_; }
   TIncrusterFrame* incrusterFrame() const { return incrusterFrame_; }
   TOptionsFrame* optionsFrame() const { return optionsFrame_; }
   // The preview's display.
   Tplaque* plaque() const { return plaque_.get(); }
-  bool fullScreen() const;
   bool reduced() const { return reduced_; }
   TFrameShape* frameShape() const { return shape2_; }
-  // The mirrors as applied to the picture.
-  bool verticalMirror() const { return mirrorV_; }
-  bool horizontalMirror() const { return mirrorH_; }
-  bool VideoProcessingAvailable() const;
+  // The options panel in front, on that page.
   void ShowOptionsPage(int page);
 
  protected:
@@ -284,14 +282,6 @@ class TCaptureForm : public QMainWindow {
   // The preview's display.
   void BuildDisplay();
   TCustomSuperAction* Command(const char* name) const;
-  bool HasVideoSource() const;
-  void SetFullScreen(bool on);
-  void LayOutVideo();
-  void SetAspectRatio(int choice);
-  void ApplyMirrors();
-  void ToggleMirror(bool vertical);
-  void SetPreviewLocked(bool locked);
-  void ApplyPreviewLock();
   void ShowPanel(int panel);
   void ShowNextPanel();
   void acReduireExecute(QObject* sender);
@@ -320,7 +310,6 @@ class TCaptureForm : public QMainWindow {
   TSourcesFrame* sourcesFrame_ = nullptr;
   TExtraireFrame* extraireFrame_ = nullptr;
   TListeFrame* listeFrame_ = nullptr;
-  bool streamIsWide_ = false;  // the DV picture is 16:9, as its packs say
   TDossiersFrame* dossiersFrame_ = nullptr;
   TVideoWindow* videoWindow_ = nullptr;
   TRaccourcisForm* raccourcis_ = nullptr;
@@ -359,17 +348,13 @@ class TCaptureForm : public QMainWindow {
   QWidget* buttonRow_ = nullptr;
   QStackedWidget* sidePanels_ = nullptr;
   std::unique_ptr<TStatusLine> status_;
+  std::unique_ptr<TPictureDisplay> display_;
 
   // The preview's display.
   std::unique_ptr<Tplaque> plaque_;
   TFrameShape* shape2_ = nullptr;
   TMonitorControls* monitor_ = nullptr;  // the button row's
-  TWindowedLayout windowedLayout_;
   QSize restoredMinimum_;
   bool reduced_ = false;
-  bool videoProcessing_ = false;  // what the lock allows
-  bool lockApplied_ = false;
-  bool mirrorV_ = false;
-  bool mirrorH_ = false;
   bool halfSizeShown_ = false;  // the video label shows the half-size picture
 };

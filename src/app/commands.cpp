@@ -26,6 +26,7 @@
 #include "app/helpframe.h"
 #include "app/identity.h"
 #include "app/monitorcontrols.h"
+#include "app/picturedisplay.h"
 #include "app/overlaypanel.h"
 #include "app/raccourcisform.h"
 #include "app/schedulepanel.h"
@@ -79,8 +80,8 @@ void TCaptureForm::CreateCommands() {
       {"saGrab", Kind::Plain, texts::kCommandGrab, nullptr, "F5", "Ctrl+G", "g", "grab", nullptr,
        [](TCaptureForm* form, QObject*) { form->stills_->Grab(); }, nullptr},
       {"tafullscreen", Kind::Toggle, texts::kCommandFullScreenOn, texts::kCommandFullScreenOff, "Alt+Return", "", "fs", "full_screen", nullptr,
-       [](TCaptureForm* form, QObject*) { form->SetFullScreen(true); },
-       [](TCaptureForm* form, QObject*) { form->SetFullScreen(false); }},
+       [](TCaptureForm* form, QObject*) { form->display_->SetFullScreen(true); },
+       [](TCaptureForm* form, QObject*) { form->display_->SetFullScreen(false); }},
       {"acOptionsFrame", Kind::Plain, texts::kCommandOptionsFrame, nullptr, "F10", "Alt+O", "of", "options_frame", nullptr,
        [](TCaptureForm* form, QObject*) { form->ShowPanel(pnOptions); }, nullptr},
       {"acDossiersFrame", Kind::Plain, texts::kCommandDossiersFrame, nullptr, "Alt+D", "", "df", "directories_frame", nullptr,
@@ -142,7 +143,7 @@ void TCaptureForm::CreateCommands() {
       {"acShowVideoPilotDV", Kind::Plain, "", nullptr, "", "", "pv", "pilot_video", nullptr,
        [](TCaptureForm* form, QObject*) { form->camcorders().TogglePilot(true); }, nullptr},
       {"acVertFlip", Kind::Plain, texts::kCommandVertFlip, nullptr, "F4", "", "vf", "vertical_flip", nullptr,
-       [](TCaptureForm* form, QObject*) { form->ToggleMirror(true); }, nullptr},
+       [](TCaptureForm* form, QObject*) { form->display_->ToggleMirror(true); }, nullptr},
       {"acScenolog", Kind::Plain, texts::kCommandScenolog, nullptr, "F8", "", "sc", "scenolog", nullptr,
        [](TCaptureForm* form, QObject*) { form->sessionList().StartCompanion(); }, nullptr},
       {"acOuvrirDossierVideos", Kind::Plain, texts::kCommandOpenVideos, nullptr, "Alt+V", "", "v", "open_folder", nullptr,
@@ -152,9 +153,9 @@ void TCaptureForm::CreateCommands() {
       {"acDecVolume", Kind::Plain, texts::kCommandDecVolume, nullptr, "Num+-", "", "dv", "dec_volume", nullptr,
        [](TCaptureForm* form, QObject*) { form->monitor_->StepVolume(-1); }, nullptr},
       {"acSliders", Kind::Plain, texts::kCommandSliders, nullptr, "Alt+Y", "", "ss", "sliders", nullptr,
-       [](TCaptureForm* form, QObject*) { form->overlay_->ToggleSliders(form->windowedLayout_); }, nullptr},
+       [](TCaptureForm* form, QObject*) { form->overlay_->ToggleSliders(form->display_->windowedLayout()); }, nullptr},
       {"acHorzFlip", Kind::Plain, texts::kCommandHorzFlip, nullptr, "Shift+F4", "", "zf", "horizontal_flip", nullptr,
-       [](TCaptureForm* form, QObject*) { form->ToggleMirror(false); }, nullptr},
+       [](TCaptureForm* form, QObject*) { form->display_->ToggleMirror(false); }, nullptr},
       {"acShowAudioPilotDV", Kind::Plain, "", nullptr, "", "", "pa", "pilot_audio", nullptr,
        [](TCaptureForm* form, QObject*) { form->camcorders().TogglePilot(false); }, nullptr},
       {"cam_Toggle", Kind::Plain, texts::kCommandCamToggle, nullptr, "Ctrl+Home", "", "ct", "cameras_toggle", nullptr,
@@ -182,8 +183,8 @@ void TCaptureForm::CreateCommands() {
        [](TCaptureForm* form, QObject*) { form->overlay_->SetWanted(true); },
        [](TCaptureForm* form, QObject*) { form->overlay_->SetWanted(false); }},
       {"taLock", Kind::Toggle, texts::kCommandLock, texts::kCommandUnlock, "F9", "", "l", "lock", nullptr,
-       [](TCaptureForm* form, QObject*) { form->SetPreviewLocked(true); },
-       [](TCaptureForm* form, QObject*) { form->SetPreviewLocked(false); }},
+       [](TCaptureForm* form, QObject*) { form->display_->SetPreviewLocked(true); },
+       [](TCaptureForm* form, QObject*) { form->display_->SetPreviewLocked(false); }},
       {"saListeFrame", Kind::Plain, texts::kCommandListeFrame, nullptr, "Alt+L", "", "lf", "liste_frame", nullptr,
        [](TCaptureForm* form, QObject*) {
          form->RefreshGauges();
@@ -195,13 +196,13 @@ void TCaptureForm::CreateCommands() {
        [](TCaptureForm* form, QObject*) { form->monitor_->SetMuted(true); },
        [](TCaptureForm* form, QObject*) { form->monitor_->SetMuted(false); }},
       {"saRatioNormal", Kind::Plain, texts::kCommandRatioNormal, nullptr, "Alt+F8", "", "rn", "ratio_normal", nullptr,
-       [](TCaptureForm* form, QObject*) { form->SetAspectRatio(arNormal); }, nullptr},
+       [](TCaptureForm* form, QObject*) { form->display_->SetAspectRatio(arNormal); }, nullptr},
       {"saRatioNatif", Kind::Plain, texts::kCommandRatioNative, nullptr, "Alt+F7", "", "rf", "ratio_natif", nullptr,
-       [](TCaptureForm* form, QObject*) { form->SetAspectRatio(arNative); }, nullptr},
+       [](TCaptureForm* form, QObject*) { form->display_->SetAspectRatio(arNative); }, nullptr},
       {"saRatio16x9", Kind::Plain, texts::kCommandRatio16x9, nullptr, "Alt+F6", "", "rw", "ratio_16x9", nullptr,
-       [](TCaptureForm* form, QObject*) { form->SetAspectRatio(ar16x9); }, nullptr},
+       [](TCaptureForm* form, QObject*) { form->display_->SetAspectRatio(ar16x9); }, nullptr},
       {"saRatio4x3", Kind::Plain, texts::kCommandRatio4x3, nullptr, "Alt+F5", "", "rs", "ratio_4x3", nullptr,
-       [](TCaptureForm* form, QObject*) { form->SetAspectRatio(ar4x3); }, nullptr},
+       [](TCaptureForm* form, QObject*) { form->display_->SetAspectRatio(ar4x3); }, nullptr},
       {"cam_Play", Kind::Plain, texts::kCommandCamPlay, nullptr, "Ctrl+Ins", "", "cp", "camera_play", nullptr,
        ToKeyboardDeck<&TTransportBar::Play>, nullptr},
       {"cam_Pause", Kind::Plain, texts::kCommandCamPause, nullptr, "Ctrl+Del", "", "co", "camera_pause", nullptr,
@@ -226,7 +227,7 @@ void TCaptureForm::CreateCommands() {
        },
        [](TCaptureForm* form, QObject*) {
          if (form->selection_) form->selection_->ActiverVideo(form->actionContext_.argument());
-         form->ApplyPreviewLock();
+         form->display_->ApplyPreviewLock();
        },
        nullptr},
       {"saSourceAudio", Kind::Plain, texts::kCommandSourceAudio, nullptr, "", "", "sa", "source_audio", 
@@ -235,7 +236,7 @@ void TCaptureForm::CreateCommands() {
        },
        [](TCaptureForm* form, QObject*) {
          if (form->selection_) form->selection_->ActiverAudio(form->actionContext_.argument());
-         form->ApplyPreviewLock();
+         form->display_->ApplyPreviewLock();
        },
        nullptr},
       {"saFormatCapture", Kind::Plain, texts::kCommandFormatCapture, nullptr, "", "", "fc", "format_capture", 
@@ -244,7 +245,7 @@ void TCaptureForm::CreateCommands() {
        },
        [](TCaptureForm* form, QObject*) {
          if (form->selection_) form->selection_->ActiverFormatCapture(FormatCaptureFromName(form->actionContext_.argument()));
-         form->ApplyPreviewLock();
+         form->display_->ApplyPreviewLock();
        },
        nullptr},
   };

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "app/captureform.h"
+#include "app/picturedisplay.h"
 #include "app/stillspanel.h"
 #include "app/optionspanel.h"
 #include "app/foldernaming.h"
@@ -81,7 +82,7 @@ QSize TCaptureForm::StillAspect() const {
       return {format.width, format.height};
     default:
       if (video && video->SceneDetector)
-        return streamIsWide_ ? QSize(16, 9) : QSize(4, 3);
+        return display_->streamIsWide() ? QSize(16, 9) : QSize(4, 3);
       return {format.aspectX, format.aspectY};
   }
 }
@@ -91,8 +92,8 @@ void TCaptureForm::HandleNotification(const graph::GraphEvent& event) {
   switch (event.notification) {
     case kNotifyWideScreen: {
       const TVideoSource* video = preview_ ? preview_->CurrentVideo() : nullptr;
-      if ((!video || video->SceneDetector) && event.first == 1) streamIsWide_ = event.second == 1;
-      LayOutVideo();
+      if ((!video || video->SceneDetector) && event.first == 1) display_->SetStreamWide(event.second == 1);
+      display_->LayOutVideo();
       break;
     }
     default:

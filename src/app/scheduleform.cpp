@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "app/captureform.h"
+#include "app/picturedisplay.h"
 #include "app/schedulepanel.h"
 #include "app/statusline.h"
 #include "app/identity.h"
@@ -106,8 +107,8 @@ void TCaptureForm::AfficherProgramme() {
   status_->SetState(Text(texts::kStatusScheduled) + TStatusLine::Marks(parameters_.MuteOn && parameters_.MuteOn->value,
                                                                        overlay && overlay->IsChecked(),
                                                                        parameters_.WideScreen && parameters_.WideScreen->value,
-                                                                       verticalMirror()),
-                    horizontalMirror() ? " h" : "");
+                                                                       display_->verticalMirror()),
+                    display_->horizontalMirror() ? " h" : "");
   status_->SetInfo(Text(texts::kStatusStartsAt).arg(schedule_->AlarmText()));
 }
 

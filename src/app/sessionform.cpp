@@ -14,6 +14,7 @@
 
 #include "app/captureform.h"
 #include "app/monitorcontrols.h"
+#include "app/picturedisplay.h"
 #include "app/schedulepanel.h"
 #include "app/statusline.h"
 #include "app/camcorderpanel.h"
@@ -249,8 +250,8 @@ void TCaptureForm::MajStatusTextes() {
   status_->SetState(Text(texts::kStatusPreview) + TStatusLine::Marks(parameters_.MuteOn && parameters_.MuteOn->value,
                                                                      overlay_->active(),
                                                                      parameters_.WideScreen && parameters_.WideScreen->value,
-                                                                     verticalMirror()),
-                    horizontalMirror() ? " h" : "");
+                                                                     display_->verticalMirror()),
+                    display_->horizontalMirror() ? " h" : "");
   if (preview_)
     if (const QString sources = SourcesSummary(true, true); !sources.isEmpty()) status_->SetSources(sources);
   if (folderNaming_ && !folderNaming_->NomVideo().isEmpty()) {
