@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the simulated camcorder cannot be previewed\n");
     return 1;
   }
-  int format = 0, counter = 0;
+  TFormatCapture format = fcNone;
+  int counter = 0;
   TSessionHooks hooks;
   QString name;
   const auto next = [&] { return name = folder.filePath(QStringLiteral("session-%1.avi").arg(counter++)); };
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
   Pump(1000);
 
   bool met = true;
-  for (const int code : {int(fcDvType1Native), int(fcDvType2Native), int(fcDvType2Recompressed)}) {
+  for (const TFormatCapture code : {fcDvType1Native, fcDvType2Native, fcDvType2Recompressed}) {
     format = code;
     double startGap = 0, cutGap = 0, stopGap = 0, firstFrame = 0;
     for (int round = 0; round < rounds; ++round) {

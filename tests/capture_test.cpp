@@ -86,7 +86,7 @@ class Capture : public ::testing::Test {
   }
 
   // Records for a while: build, run, wait, finish, stop and take down.
-  std::uint64_t Record(int format, const std::string& file, int milliseconds) {
+  std::uint64_t Record(TFormatCapture format, const std::string& file, int milliseconds) {
     Stop(*engine_);
     if (!BuildCaptureGraph(*engine_, format, file, settings_)) {
       ADD_FAILURE() << "not built";
@@ -127,7 +127,7 @@ int FrameNumber(const dv::TimeCode& code) {
 TEST_F(Capture, dv_type_2_native_keeps_the_camcorder_frames_and_its_sound) {
   Activate("DV Source - Video", "DV Source - Audio");
   const std::string file = File("type2.avi");
-  const std::uint64_t frames = Record(2, file, 2000);
+  const std::uint64_t frames = Record(fcDvType2Native, file, 2000);
   const AviContents avi = ReadAvi(QString::fromStdString(file));
   ASSERT_TRUE(avi.valid);
   EXPECT_GE(frames, 40u);
@@ -148,7 +148,7 @@ TEST_F(Capture, dv_type_2_native_keeps_the_camcorder_frames_and_its_sound) {
 TEST_F(Capture, dv_type_2_native_without_a_sound_source_has_no_sound_stream) {
   Activate("DV Source - Video");
   const std::string file = File("silent.avi");
-  const std::uint64_t frames = Record(2, file, 1200);
+  const std::uint64_t frames = Record(fcDvType2Native, file, 1200);
   const AviContents avi = ReadAvi(QString::fromStdString(file), false);
   EXPECT_EQ(avi.video.size(), frames);
   EXPECT_EQ(avi.audioBytes, 0);
@@ -161,7 +161,7 @@ TEST_F(Capture, avi_native_and_recompressed_dv_from_the_webcam_then_a_clean_grap
   Activate("Webcam simulée", "Carte son simulée");
   const int previewElements = Graph().ElementCount();
   const std::string native = File("native.avi");
-  const std::uint64_t nativeFrames = Record(5, native, 1500);
+  const std::uint64_t nativeFrames = Record(fcAviNative, native, 1500);
   EXPECT_EQ(ReadAvi(QString::fromStdString(native), false).video.size(), nativeFrames);
   QString found = Discover(native);
   EXPECT_TRUE(found.contains("Width: 640")) << found.toStdString();
@@ -170,7 +170,7 @@ TEST_F(Capture, avi_native_and_recompressed_dv_from_the_webcam_then_a_clean_grap
   // The webcam's 640x480 at 30 frames/s becomes PAL DV at 25, the sound
   // 48 kHz ("FrequenceDV" 3).
   const std::string recompressed = File("recomp.avi");
-  const std::uint64_t dvFrames = Record(6, recompressed, 2000);
+  const std::uint64_t dvFrames = Record(fcDvType2Recompressed, recompressed, 2000);
   const AviContents avi = ReadAvi(QString::fromStdString(recompressed));
   EXPECT_EQ(avi.video.size(), dvFrames);
   ASSERT_FALSE(avi.video.empty());
@@ -194,13 +194,13 @@ TEST_F(Capture, avi_native_and_recompressed_dv_from_the_webcam_then_a_clean_grap
   EXPECT_EQ(Graph().ElementCount(), previewElements);
   for (const char* name : {"DVenc", "DV Header", "dv_convert", "acmcap", "infdumvideo"})
     EXPECT_FALSE(Graph().FindByName(name)) << name;
-  EXPECT_GE(Record(5, File("again.avi"), 1500), 5u);  // the next capture works
+  EXPECT_GE(Record(fcAviNative, File("again.avi"), 1500), 5u);  // the next capture works
 }
 
 TEST_F(Capture, mpeg2_native_writes_the_program_stream) {
   Activate("Encodeur MPEG-2 simulé");
   const std::string file = File("native.mpg");
-  EXPECT_GE(Record(3, file, 2500), 1u);
+  EXPECT_GE(Record(fcMpeg2Native, file, 2500), 1u);
   const QString found = Discover(file);
   EXPECT_TRUE(found.contains("System Stream")) << found.toStdString();
   EXPECT_TRUE(found.contains("MPEG-2 Video")) << found.toStdString();
@@ -292,7 +292,7 @@ TEST_F(Capture, a_cut_goes_on_in_the_next_file_without_a_gap) {
   Activate("DV Source - Video", "DV Source - Audio");
   Stop(*engine_);
   const std::vector<std::string> files = {File("part.avi"), File("part-2.avi"), File("part-3.avi")};
-  ASSERT_TRUE(BuildCaptureGraph(*engine_, 2, files[0], settings_));
+  ASSERT_TRUE(BuildCaptureGraph(*engine_, fcDvType2Native, files[0], settings_));
   graph::DroppedFrameCounter entry(CurrentCaptureBranch(*engine_)->entries.front().get());
   ASSERT_TRUE(Play(*engine_));
   std::uint64_t written = 0;
@@ -330,7 +330,7 @@ TEST_F(Capture, a_recompressed_cut_goes_on_at_the_next_picture_with_its_sound) {
   Activate("DV Source - Video", "DV Source - Audio");
   Stop(*engine_);
   const std::vector<std::string> files = {File("recomp.avi"), File("recomp-2.avi"), File("recomp-3.avi")};
-  ASSERT_TRUE(BuildCaptureGraph(*engine_, 6, files[0], settings_));
+  ASSERT_TRUE(BuildCaptureGraph(*engine_, fcDvType2Recompressed, files[0], settings_));
   ASSERT_TRUE(Play(*engine_));
   for (std::size_t part = 1; part < files.size(); ++part) {
     Wait(1600);
@@ -362,10 +362,10 @@ TEST_F(Capture, mpeg_captures_follow_one_another_and_cut_in_one_engine) {
   Activate("Encodeur MPEG-2 simulé");
   // The simulated encoder starts slowly on a loaded machine: the first file
   // is given the time to get its first packets.
-  EXPECT_GE(Record(3, File("first.mpg"), 4000), 1u);
-  Record(3, File("second.mpg"), 1500);
+  EXPECT_GE(Record(fcMpeg2Native, File("first.mpg"), 4000), 1u);
+  Record(fcMpeg2Native, File("second.mpg"), 1500);
   Stop(*engine_);
-  ASSERT_TRUE(BuildCaptureGraph(*engine_, 3, File("cut.mpg"), settings_));
+  ASSERT_TRUE(BuildCaptureGraph(*engine_, fcMpeg2Native, File("cut.mpg"), settings_));
   ASSERT_TRUE(Play(*engine_));
   WaitForPackets(20);  // the encoder starts slowly on a loaded machine
   EXPECT_TRUE(CutCaptureFile(*engine_, File("cut-2.mpg"), settings_));
@@ -399,7 +399,7 @@ TEST_F(Capture, a_frozen_stretch_is_left_out_of_the_encoded_and_sound_files) {
   Activate("DV Source - Video", "DV Source - Audio");
   ASSERT_TRUE(engine_->dm().divx.Load("avenc_mpeg4"));
   settings_.wantMp3 = false;
-  const auto record = [this](int format, const std::string& file) {
+  const auto record = [this](TFormatCapture format, const std::string& file) {
     Stop(*engine_);
     ASSERT_TRUE(BuildCaptureGraph(*engine_, format, file, settings_)) << file;
     ASSERT_TRUE(Play(*engine_));
@@ -595,7 +595,7 @@ TEST_F(Capture, dv_type_1_native_writes_the_interleaved_stream_and_cuts_without_
   Activate("DV Source - Video", "DV Source - Audio");
   Stop(*engine_);
   const std::vector<std::string> files = {File("type1.avi"), File("type1-2.avi")};
-  ASSERT_TRUE(BuildCaptureGraph(*engine_, 1, files[0], settings_));
+  ASSERT_TRUE(BuildCaptureGraph(*engine_, fcDvType1Native, files[0], settings_));
   ASSERT_TRUE(Play(*engine_));
   Wait(1200);
   ASSERT_TRUE(CutCaptureFile(*engine_, files[1], settings_));
@@ -658,7 +658,7 @@ TEST(Engines, two_engines_in_one_process_record_cut_and_go_down_apart) {
     ASSERT_TRUE(ActivateVideoSource(engine, *station->videoSources.front()));
     ASSERT_TRUE(ActivateAudioSource(engine, *station->audioSources.front()));
     const std::string file = dir.filePath(QString("engine%1.avi").arg(i)).toStdString();
-    ASSERT_TRUE(BuildCaptureGraph(engine, i == 0 ? 2 : 1, file, settings));
+    ASSERT_TRUE(BuildCaptureGraph(engine, i == 0 ? fcDvType2Native : fcDvType1Native, file, settings));
     ASSERT_TRUE(Play(engine));
     stations.push_back(std::move(station));
   }

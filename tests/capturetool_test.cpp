@@ -53,6 +53,7 @@ TEST(CaptureTool, bad_arguments_are_refused_with_the_argument_named_and_nothing_
       {{"--cut-every", "0.5", file}, "--cut-every : il faut au moins une seconde entre deux coupures"},
       {{"--interval", "-1", file}, "--interval : « -1 »"},
       {{"--format", "dv type 9", file}, "--format : format inconnu « dv type 9 »."},
+      {{"--format", "défaut", file}, "--format : format inconnu « défaut »."},
       {{dir.filePath("absent/x.avi")}, "fichier : le dossier"},
   };
   for (const auto& c : cases) {

@@ -108,15 +108,17 @@ TEST(CutDecision, an_encoded_stream_starts_its_part_at_the_key_frame_asked_for) 
 TEST(CutDecision, every_capture_format_has_its_builder_and_cut_rule_under_its_own_name) {
   EXPECT_EQ(FormatBuilderOf(fcNone), nullptr);
   EXPECT_EQ(FormatBuilderOf(fcDefault), nullptr);
+  // Kept codes that record nothing never reach a builder.
+  for (const int unknown : {-1, int(fcNone), int(fcDefault), fcMp3 + 1, 0x81, 255}) EXPECT_FALSE(RecordableFormat(unknown)) << unknown;
   for (int code = fcDvType1Native; code <= fcMp3; ++code) {
     if (code == fcDefault) continue;
     SCOPED_TRACE(code);
-    const TFormatBuilder* entry = FormatBuilderOf(code);
+    const TFormatBuilder* entry = FormatBuilderOf(*RecordableFormat(code));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(QString::fromUtf8(entry->name), FormatCaptureName(static_cast<std::uint8_t>(code)));
     EXPECT_NE(entry->build, nullptr);
   }
-  for (const int encoded : {fcWmv, fcDivx, fcMpeg1Native, fcMpeg2Native})
+  for (const TFormatCapture encoded : {fcWmv, fcDivx, fcMpeg1Native, fcMpeg2Native})
     EXPECT_EQ(FormatBuilderOf(encoded)->cut, TCutRule::KeyFrame);
   EXPECT_EQ(FormatBuilderOf(fcImageByImage)->cut, TCutRule::TimeLapse);
   EXPECT_EQ(FormatBuilderOf(fcDvType1Native)->cut, TCutRule::Device);

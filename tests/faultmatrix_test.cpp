@@ -27,7 +27,7 @@ namespace {
 
 struct Format {
   const char* name;
-  int code;
+  TFormatCapture code;
   const char* video;
   const char* audio;  // none: ""
 };

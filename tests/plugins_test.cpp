@@ -291,7 +291,7 @@ TEST_F(Plugins, a_cut_of_the_plugins_recording_goes_on_in_the_next_file_without_
 
 // A second and a half of the format, recorded by a session into the folder,
 // read back: a DV AVI with its pictures and its sound.
-void ExpectRecorded(TCaptureEngine& engine, int format, const QString& file) {
+void ExpectRecorded(TCaptureEngine& engine, TFormatCapture format, const QString& file) {
   TCaptureSession session(engine);
   ASSERT_TRUE(session.Start(format, file, TCaptureSettings()).ok());
   RunEvents(1500);

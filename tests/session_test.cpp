@@ -54,7 +54,7 @@ class Session : public ::testing::Test {
 }  // namespace
 
 TEST_F(Session, failures_come_back_with_a_reason_in_french) {
-  const TOutcome none = session_->Start(2, File("x.avi"), {});
+  const TOutcome none = session_->Start(fcDvType2Native, File("x.avi"), {});
   ASSERT_FALSE(none);
   EXPECT_EQ(none.failure().reason, TCaptureFailure::Reason::NoVideoSource);
   EXPECT_EQ(none.failure().Text(), "Aucune source vidéo n'est active.");
@@ -64,7 +64,7 @@ TEST_F(Session, failures_come_back_with_a_reason_in_french) {
   // left of the branch and the preview runs again.
   Preview("Encodeur MPEG-2 simulé");
   const int preview = engine_->graph().ElementCount();
-  const TOutcome refused = session_->Start(5, File("refus.avi"), {});
+  const TOutcome refused = session_->Start(fcAviNative, File("refus.avi"), {});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.failure().Text(), "Impossible de préparer la capture au format « avi natif ».");
   EXPECT_EQ(engine_->graph().ElementCount(), preview);
@@ -76,12 +76,12 @@ TEST_F(Session, a_change_asked_for_while_another_is_under_way_is_refused) {
   Preview("DV Source - Video");
   {
     const TCaptureEngine::Change change(*engine_);  // a graph change that pumps events
-    const TOutcome refused = session_->Start(2, File("x.avi"), {});
+    const TOutcome refused = session_->Start(fcDvType2Native, File("x.avi"), {});
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.failure().reason, TCaptureFailure::Reason::Busy);
     EXPECT_FALSE(session_->recording());
   }
-  EXPECT_TRUE(session_->Start(2, File("x.avi"), {}).ok());
+  EXPECT_TRUE(session_->Start(fcDvType2Native, File("x.avi"), {}).ok());
   EXPECT_TRUE(session_->Stop().ok());
 }
 
@@ -89,7 +89,7 @@ TEST_F(Session, start_cut_stop_writes_every_frame_into_the_parts) {
   TCaptureJournal journal(File("journal"));
   session_ = std::make_unique<TCaptureSession>(*engine_, &journal);
   Preview("DV Source - Video");
-  ASSERT_TRUE(session_->Start(2, File("part.avi"), {}).ok());
+  ASSERT_TRUE(session_->Start(fcDvType2Native, File("part.avi"), {}).ok());
   EXPECT_EQ(journal.Unfinished(), QStringList{File("part.avi")});  // listed while it is written
   Wait(1000);
   ASSERT_TRUE(session_->Cut(File("part-2.avi")).ok());
@@ -140,7 +140,7 @@ TEST_F(Session, a_disk_that_fills_up_stops_the_recording_with_its_file_finished_
     engine_->diskReserveBytes = reserve ? 4ull * 1024 * 1024 : 0;
     if (!engine_->context.CurrentVideoSource) Preview("DV Source - Video");
     const QString file = disk.File("plein.avi");
-    ASSERT_TRUE(session_->Start(2, file, {}).ok());
+    ASSERT_TRUE(session_->Start(fcDvType2Native, file, {}).ok());
     std::optional<TCaptureFailure> failure;
     engine_->graph().onEvent = [&](const graph::GraphEvent& event) {
       if (auto reported = session_->HandleEvent(event)) failure = reported;
@@ -176,7 +176,7 @@ TEST_F(Session, a_disk_that_fills_up_stops_the_recording_with_its_file_finished_
 TEST_F(Session, a_source_lost_while_recording_ends_with_its_file_finished) {
   Preview("DV Source - Video");
   const QString file = File("perdu.avi");
-  ASSERT_TRUE(session_->Start(2, file, {}).ok());
+  ASSERT_TRUE(session_->Start(fcDvType2Native, file, {}).ok());
   Wait(1000);
   // The camcorder's source fails as an unplugged device does.
   const gst::ElementPtr source = engine_->graph().FindByName(engine_->graph().currentSource);
@@ -203,7 +203,7 @@ TEST_F(Session, a_source_lost_while_recording_ends_with_its_file_finished) {
 TEST_F(Session, a_writer_that_fails_to_close_its_file_is_not_called_finished) {
   Preview("DV Source - Video");
   const QString file = File("ferme.avi");
-  ASSERT_TRUE(session_->Start(2, file, {}).ok());
+  ASSERT_TRUE(session_->Start(fcDvType2Native, file, {}).ok());
   Wait(500);
   // The writer reports a failure at the end, as a close on a broken disk does.
   GstElement* writer = CurrentCaptureBranch(*engine_)->sink.get();

@@ -164,11 +164,12 @@ int main(int argc, char** argv) {
   }
   const QStringList files = parser.positionalArguments();
   // Every argument is checked before anything is built.
-  const int formatCode = FormatCaptureFromName(parser.value(format));
-  if (FormatCaptureName(static_cast<std::uint8_t>(formatCode)) != parser.value(format)) {
+  const std::optional<TFormatCapture> recordable = RecordableFormat(FormatCaptureFromName(parser.value(format)));
+  if (!recordable || FormatCaptureName(*recordable) != parser.value(format)) {
     Say(QStringLiteral("--format : format inconnu « %1 ».").arg(parser.value(format)));
     return 2;
   }
+  const TFormatCapture formatCode = *recordable;
   // Sound alone needs no picture.
   const bool soundOnly = formatCode == fcWav || formatCode == fcMp3;
   if (files.size() != 1 || (!soundOnly && !parser.isSet(video)) || (soundOnly && !parser.isSet(audio))) {

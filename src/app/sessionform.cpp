@@ -55,7 +55,9 @@ void TCaptureForm::BuildSessionControl() {
   TSessionHooks hooks;
   hooks.nomVideo = [this] { return folderNaming_->NomVideo(); };
   hooks.nomVideoSuivant = [this] { return folderNaming_->NomVideoSuivant(); };
-  hooks.captureFormat = [this] { return parameters_.CaptureFormat ? int(parameters_.CaptureFormat->value) : 0; };
+  hooks.captureFormat = [this] {
+    return RecordableFormat(parameters_.CaptureFormat ? parameters_.CaptureFormat->value : 0).value_or(fcNone);
+  };
   hooks.panelTexts = [this] {
     return QStringList{sourcesFrame_->cboxvideo->currentText(), sourcesFrame_->cboxAudio->currentText(),
                        sourcesFrame_->cbEntries->isVisible() ? sourcesFrame_->cbEntries->currentText() : QString(),

@@ -319,7 +319,7 @@ bool RecordPal(const TCaptureEngine& engine, const TCaptureSettings& settings);
 void RecordTail(TCaptureBranch& branch);
 
 template <typename Build>
-bool Guarded(TCaptureEngine& engine, const char* name, int format, const std::string& fileName, Build build) {
+bool Guarded(TCaptureEngine& engine, const char* name, TFormatCapture format, const std::string& fileName, Build build) {
   if (!engine.context.dm) return false;
   if (engine.branch) KillCaptureGraph(engine);
   engine.branch = std::make_unique<TCaptureBranch>();

@@ -221,8 +221,11 @@ bool BuildDvRecompressed(TCaptureEngine& engine, const std::string& fileName, co
 }
 
 bool BuildMpegNative(TCaptureEngine& engine, const std::string& fileName, const TCaptureSettings& settings) {
-  const int format = engine.context.CurrentVideoSource ? engine.context.CurrentVideoSource->Device->NativeFormat1
-                                                       : static_cast<int>(fcMpeg2Native);
+  // The device's own MPEG format (1 or 2) names the recording.
+  const TFormatCapture format =
+      (engine.context.CurrentVideoSource ? RecordableFormat(engine.context.CurrentVideoSource->Device->NativeFormat1)
+                                         : std::nullopt)
+          .value_or(fcMpeg2Native);
   return Guarded(engine, "flux mpeg natif", format, fileName, [&](BranchBuilder& b) {
     TCaptureContext& context = engine.context;
     Tdm& dm = engine.dm();
@@ -528,13 +531,13 @@ constexpr TFormatBuilder kFormatBuilders[] = {
 
 }  // namespace
 
-const TFormatBuilder* FormatBuilderOf(int format) {
+const TFormatBuilder* FormatBuilderOf(TFormatCapture format) {
   for (const TFormatBuilder& entry : kFormatBuilders)
     if (entry.code == format) return &entry;
   return nullptr;
 }
 
-bool BuildCaptureGraph(TCaptureEngine& engine, int format, const std::string& fileName,
+bool BuildCaptureGraph(TCaptureEngine& engine, TFormatCapture format, const std::string& fileName,
                        const TCaptureSettings& settings) {
   const TFormatBuilder* entry = FormatBuilderOf(format);
   if (!entry) {

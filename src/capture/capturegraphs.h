@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "capture/capturesettings.h"
+#include "settings/conversions.h"
 #include "platform/graph.h"
 
 class TCaptureEngine;
@@ -58,7 +59,7 @@ class TFrameManifest;
 // What a builder added, and where the branch starts.
 class TCaptureBranch {
  public:
-  int format = 0;
+  TFormatCapture format = fcNone;
   std::string fileName;
   // The branch's inputs: outputs of the preview's tees.
   std::vector<graph::PadPtr> entries;
@@ -134,18 +135,18 @@ enum class TCutRule : std::uint8_t { Tail, KeyFrame, TimeLapse, Device };
 // A capture format's recording: its code, its name in the logs, the
 // builder of its branch (the graph stopped) and its cut.
 struct TFormatBuilder {
-  int code;
+  TFormatCapture code;
   const char* name;
   bool (*build)(TCaptureEngine& engine, const std::string& fileName, const TCaptureSettings& settings);
   TCutRule cut;
 };
 // None for a code with no recording of its own (none, default).
-const TFormatBuilder* FormatBuilderOf(int format);
+const TFormatBuilder* FormatBuilderOf(TFormatCapture format);
 
 // Builds the branch of the capture format into the file; the graph is
 // stopped. False, with nothing of the branch left in the graph, when it
 // cannot be built.
-bool BuildCaptureGraph(TCaptureEngine& engine, int format, const std::string& fileName,
+bool BuildCaptureGraph(TCaptureEngine& engine, TFormatCapture format, const std::string& fileName,
                        const TCaptureSettings& settings);
 // The camcorder's interleaved stream into a type-1 DV AVI.
 bool BuildDvNativeType1(TCaptureEngine& engine, const std::string& fileName);

@@ -64,7 +64,7 @@ std::uint64_t TCaptureSession::framesWritten() const {
   return framesOfFinishedParts_ + (branch ? branch->videoFrames->load() : 0);
 }
 
-TOutcome TCaptureSession::Start(int format, const QString& fileName, const TCaptureSettings& settings) {
+TOutcome TCaptureSession::Start(TFormatCapture format, const QString& fileName, const TCaptureSettings& settings) {
   const TCaptureEngine::Change change(engine_);
   if (!change.accepted()) return Busy();
   // Sound alone needs no picture.

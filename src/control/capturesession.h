@@ -12,6 +12,7 @@
 #include <string>
 
 #include "capture/capturesettings.h"
+#include "settings/conversions.h"
 #include "platform/graph.h"
 
 class TCaptureEngine;
@@ -64,7 +65,7 @@ class TCaptureSession {
 
   // Builds the branch of the format into the file and runs the graph; on
   // failure nothing of the branch is left and the preview runs again.
-  TOutcome Start(int format, const QString& fileName, const TCaptureSettings& settings);
+  TOutcome Start(TFormatCapture format, const QString& fileName, const TCaptureSettings& settings);
   // Finishes the current file and goes on in the next without a gap.
   TOutcome Cut(const QString& nextFileName);
   // Finishes the file, takes the branch down and runs the preview again.

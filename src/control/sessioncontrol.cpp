@@ -64,7 +64,7 @@ bool TSessionControl::PreparerCapture() {
     }
     if (QFileInfo::exists(name) && hooks_.toTrash) hooks_.toTrash(name);
     CloreFichier();
-    const int format = hooks_.captureFormat();
+    const TFormatCapture format = hooks_.captureFormat();
     const TOutcome started = session_->Start(format, name, hooks_.settings ? hooks_.settings() : TCaptureSettings{});
     if (!started) {
       hooks_.tell(started.failure().Text());
@@ -233,7 +233,7 @@ bool TSessionControl::Couper() {
   current_ = next;
   ListClosed(closed);
   const TVideoSource* video = engine_.context.CurrentVideoSource;
-  const int format = hooks_.captureFormat();
+  const TFormatCapture format = hooks_.captureFormat();
   if (video && video->SceneDetector && hooks_.scn() && format != fcWav && format != fcMp3) OpenScene(next);
   if (hooks_.appliquerVolume) hooks_.appliquerVolume();
   return cut.ok();

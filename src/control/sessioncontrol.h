@@ -33,7 +33,7 @@ struct TSessionHooks {
   // The next file's name, and the name after it (advancing the counter).
   std::function<QString()> nomVideo;
   std::function<QString()> nomVideoSuivant;
-  std::function<int()> captureFormat;
+  std::function<TFormatCapture()> captureFormat;
   // The texts of the video, audio, audio input and format lists.
   std::function<QStringList()> panelTexts;
   std::function<TCaptureSettings()> settings;
@@ -120,5 +120,5 @@ class TSessionControl {
   QString sceneFile_;
   QDateTime debutCapture_;
   int compteImages_ = 0;
-  int format_ = 0;  // of the capture under way
+  TFormatCapture format_ = fcNone;  // of the capture under way
 };

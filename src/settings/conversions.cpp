@@ -46,6 +46,11 @@ std::uint8_t FormatCaptureFromName(const QString& name) {
   return fcDefault;
 }
 
+std::optional<TFormatCapture> RecordableFormat(int code) {
+  if (code <= fcNone || code > fcMp3 || code == fcDefault) return std::nullopt;
+  return static_cast<TFormatCapture>(code);
+}
+
 int FrequenceDVHertz(std::uint8_t code) {
   switch (code) {
     case 1:

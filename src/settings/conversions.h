@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 // Capture format codes.
 enum TFormatCapture : std::uint8_t {
@@ -28,6 +29,9 @@ QString FormatCaptureName(std::uint8_t code);
 QString FormatCaptureShortName(std::uint8_t code);
 // Exact name ("Aucun" for 0) to code; any other text gives 10.
 std::uint8_t FormatCaptureFromName(const QString& name);
+// A kept code (a preference, a plug-in's native format) as a format that
+// records: none for 0, "défaut" (10) and the codes no format has.
+std::optional<TFormatCapture> RecordableFormat(int code);
 
 // DV audio frequency codes: 1 32000 Hz, 2 44100 Hz, 3 48000 Hz; any other
 // code is used as 44100 Hz. By name: "natif" 0, "32000" 1, "44100" 2,
