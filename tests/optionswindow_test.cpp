@@ -93,10 +93,8 @@ TEST_F(OptionsWindow, the_mp3_bitrate_is_kept_in_its_own_setting) {
   EXPECT_FALSE(options().cbBitrate->isHidden());
   options().cbBitrate->setCurrentText("96");
   EXPECT_EQ(QSettings(mp3File_, QSettings::IniFormat).value("Bitrate").toInt(), 96);
-  EXPECT_EQ(g_object_class_find_property(G_OBJECT_GET_CLASS(engine_.dm().mp3.get()), "bitrate") != nullptr, true);
-  int bitrate = 0;
-  g_object_get(engine_.dm().mp3.get(), "bitrate", &bitrate, nullptr);
-  EXPECT_EQ(bitrate, 96);
+  // A capture takes it with its settings.
+  EXPECT_EQ(form_->options().Mp3Kbps(), 96);
   Restart2();
   EXPECT_EQ(options().cbBitrate->currentText(), "96");
   options().cbBitrate->setCurrentText("abc");

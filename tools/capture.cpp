@@ -217,11 +217,12 @@ int main(int argc, char** argv) {
   if (formatCode == fcDivx) {
     // The first MPEG-4 encoder found, as the options would choose it.
     std::vector<TCompressorEntry> encoders;
-    if (!ListMpeg4Compressors(encoders) || !engine.dm().divx.Load(encoders.front().factory)) {
+    if (!ListMpeg4Compressors(encoders)) {
       Say("Aucun encodeur MPEG-4 n'est installé.");
       return 1;
     }
-    engine.dm().divxFourCC = encoders.front().fourcc;
+    settings.mpeg4Encoder = encoders.front().factory;
+    settings.mpeg4FourCC = encoders.front().fourcc;
   }
   const QString file = files.first();
   // Files killed before they are finished are offered for repair at the

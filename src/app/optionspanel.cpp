@@ -251,7 +251,6 @@ void TOptionsPanel::Populate() {
     if (whole && o.cbBitrate->findText(QString::number(bitrate)) >= 0) {
       const QSignalBlocker quiet(o.cbBitrate);
       o.cbBitrate->setCurrentText(QString::number(bitrate));
-      ApplyBitrate(bitrate);
     }
   }
   optionsLoading_ = false;
@@ -286,11 +285,6 @@ void TOptionsPanel::BitrateChanged(const QString& text) {
   settings->setValue(kBitrateKey, bitrate);
   settings->sync();
   if (settings->status() != QSettings::NoError) qCWarning(lcOptions) << "the MP3 bitrate could not be kept";
-  ApplyBitrate(bitrate);
-}
-
-void TOptionsPanel::ApplyBitrate(int bitrate) {
-  if (environment_.engine) SetMp3Bitrate(*environment_.engine, bitrate);
 }
 
 // "Propriétés" and "Avancé": the encoder's own settings.
@@ -344,6 +338,11 @@ int TOptionsPanel::Mp3Kbps() const {
   bool whole = false;
   const int kbps = options_.cbBitrate->currentText().toInt(&whole);
   return whole && kbps > 0 ? kbps : 128;
+}
+
+const TCompressorEntry* TOptionsPanel::Compressor() const {
+  const int index = options_.cbDivx->currentIndex();
+  return index >= 0 && index < int(compressors_.size()) ? &compressors_[index] : nullptr;
 }
 
 void TOptionsPanel::SelectWmvProfile(int position) {

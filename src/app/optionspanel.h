@@ -56,6 +56,8 @@ class TOptionsPanel {
   // version's table, -1 none) and the MP3 bitrate in kbit/s.
   int SelectedWmvProfileRow() const;
   int Mp3Kbps() const;
+  // The MPEG-4 compressor chosen in the list; none when there is none.
+  const TCompressorEntry* Compressor() const;
   // The profile pop-up menu's choice.
   void SelectWmvProfile(int position);
   QMenu* WmvProfileMenu();
@@ -72,7 +74,6 @@ class TOptionsPanel {
   void BindCompressor(int index);
   std::unique_ptr<QSettings> Mp3Settings() const;
   void BitrateChanged(const QString& text);
-  void ApplyBitrate(int bitrate);
   void EditEncoder(bool mp3);
   void ShowCompressorVersion();
 

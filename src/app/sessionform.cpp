@@ -77,6 +77,10 @@ void TCaptureForm::BuildSessionControl() {
     if (parameters_.DVDemiSiDivX) settings.dvHalfForDivx = parameters_.DVDemiSiDivX->value;
     if (parameters_.WantMp3) settings.wantMp3 = parameters_.WantMp3->value;
     settings.mp3Kbps = options_->Mp3Kbps();
+    if (const TCompressorEntry* compressor = options_->Compressor()) {
+      settings.mpeg4Encoder = compressor->factory;
+      settings.mpeg4FourCC = compressor->fourcc;
+    }
     settings.wmvVersion = parameters_.VersionWmv ? parameters_.VersionWmv->value : 2;
     settings.wmvProfile = options_->SelectedWmvProfileRow();
     return settings;

@@ -387,6 +387,12 @@ bool BuildDivx(TCaptureEngine& engine, const std::string& fileName, const TCaptu
     TCaptureContext& context = engine.context;
     Tdm& dm = engine.dm();
     if (!context.VideoTee) throw BuildError("no video source");
+    // The compressor chosen; the one held stays, with its settings, when it
+    // is the same.
+    if (!settings.mpeg4Encoder.empty() && dm.divx.factory() != settings.mpeg4Encoder &&
+        !dm.divx.Load(settings.mpeg4Encoder))
+      throw BuildError("the MPEG-4 encoder chosen cannot be made");
+    if (!settings.mpeg4FourCC.empty()) dm.divxFourCC = settings.mpeg4FourCC;
     if (dm.divx.empty()) throw BuildError("no MPEG-4 encoder chosen");
     // The camcorder's pictures decoded at half size until the branch goes.
     if (IsDvSource(engine) && settings.dvHalfForDivx && !RestartDvDecoder(engine, true))

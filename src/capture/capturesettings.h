@@ -2,6 +2,8 @@
 // keeps them (the window's options, a tool's arguments) to the builders.
 #pragma once
 
+#include <string>
+
 // The preferences the builders follow.
 struct TCaptureSettings {
   bool keepDvFormat = false;  // "Garder Format DV"
@@ -15,6 +17,10 @@ struct TCaptureSettings {
   bool dvHalfForDivx = true;  // "DV demi si DivX"
   bool wantMp3 = true;        // "Want Mp3"
   int mp3Kbps = 128;          // the MP3 encoder's constant bitrate
+  // The MPEG-4 compressor chosen: its factory and the FourCC its AVI gets.
+  // Empty: the encoder the engine holds already (its settings edited).
+  std::string mpeg4Encoder;
+  std::string mpeg4FourCC;
   // Windows Media: the version (0 "4", 1 "7", 2 "8") and the row of its
   // profile table; -1 when none is chosen.
   int wmvVersion = 2;

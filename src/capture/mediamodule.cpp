@@ -36,6 +36,11 @@ bool TFilterSlot::Load(const std::string& factory) {
   return static_cast<bool>(element_);
 }
 
+std::string TFilterSlot::factory() const {
+  GstElementFactory* made = element_ ? gst_element_get_factory(element_.get()) : nullptr;
+  return made ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(made)) : std::string();
+}
+
 Tdm::Tdm() {
   RegisterTessivoPlugin();
   // The audio format converter of capture branches: its format is the caps

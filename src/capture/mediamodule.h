@@ -29,6 +29,8 @@ class TFilterSlot {
   GstElement* get() const { return element_.get(); }
   bool empty() const { return !element_; }
   const std::string& name() const { return name_; }
+  // The factory of the element held; empty when none.
+  std::string factory() const;
 
  private:
   std::string name_;

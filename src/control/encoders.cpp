@@ -17,11 +17,6 @@ bool LoadMp3Encoder(TCaptureEngine& engine) {
   return true;
 }
 
-void SetMp3Bitrate(TCaptureEngine& engine, int kbps) {
-  if (!engine.context.dm) return;
-  if (GstElement* mp3 = engine.dm().mp3.get()) g_object_set(mp3, "bitrate", kbps, nullptr);
-}
-
 bool HasMediaModule(const TCaptureEngine& engine) { return static_cast<bool>(engine.context.dm); }
 
 bool BindMpeg4Compressor(TCaptureEngine& engine, const TCompressorEntry& compressor) {

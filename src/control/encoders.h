@@ -14,12 +14,12 @@ class TCaptureEngine;
 class TCaptureDevice;
 typedef struct _GObject GObject;
 
-// The MP3 encoder (lamemp3enc, at a constant bitrate) in its slot when the
-// slot is empty; false when it cannot be made.
 // The engine has its media module: its encoders can be bound and set.
 bool HasMediaModule(const TCaptureEngine& engine);
+// The MP3 encoder (lamemp3enc) in its slot when the slot is empty, for its
+// settings to be edited; a capture sets its bitrate. False when it cannot
+// be made.
 bool LoadMp3Encoder(TCaptureEngine& engine);
-void SetMp3Bitrate(TCaptureEngine& engine, int kbps);
 // A new encoder of the compressor in the MPEG-4 slot, the old one out of
 // the graph; false (the slot empty) when it cannot be made.
 bool BindMpeg4Compressor(TCaptureEngine& engine, const TCompressorEntry& compressor);
