@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
       Pump(1000);
       cutGap = std::max(cutGap, gaps.sinceMark());
       gaps.Mark();
-      control.ArreterCapture();
+      (void)control.ArreterCapture();
       control.EtatSession = esPreview;
       Pump(1000);
       stopGap = std::max(stopGap, gaps.sinceMark());

@@ -109,6 +109,7 @@ inline constexpr char kCaptureNotFinished[] = "Le fichier « %1 » n'a pas pu ê
 inline constexpr char kCaptureNotFinishedBecause[] = "Le fichier « %1 » n'a pas pu être terminé : %2.";
 inline constexpr char kCaptureCutFailed[] = "La coupure vers « %1 » a échoué.";
 inline constexpr char kCaptureNotRecording[] = "Aucune capture n'est en cours.";
+inline constexpr char kCaptureDeclined[] = "Capture annulée à votre demande.";
 inline constexpr char kRepairQuestion[] =
     "Ces fichiers n'ont pas été terminés (le programme a été interrompu) :\n%1\n\nLes réparer maintenant ?";
 inline constexpr char kRepairDone[] = "Fichiers réparés : %1.";

@@ -252,12 +252,12 @@ void TCaptureForm::BuildSourceSelection() {
   hooks.capturing = [this] { return control_ && control_->capturing(); };
   hooks.ArreterCapture = [this] {
     if (control_ && control_->capturing()) {
-      control_->ArreterCapture();
+      (void)control_->ArreterCapture();
       AfficherPreview();
     }
   };
   hooks.CloreFichier = [this] {
-    if (control_) control_->CloreFichier();
+    if (control_) (void)control_->CloreFichier();
   };
   hooks.MajStatusTextes = [this] { MajStatusTextes(); };
   hooks.rebuildSystemReport = [this] { AfficherSysteme(); };
@@ -697,7 +697,7 @@ void TCaptureForm::FormCloseQuery() {
   }
   // F3: a capture under way is stopped with its files finished.
   if (control_ && control_->capturing()) {
-    control_->ArreterCapture();
+    (void)control_->ArreterCapture();
     AfficherPreview();
   }
   camcorders_->Close();  // F6, before the sources let their decks go

@@ -59,7 +59,7 @@ void TCaptureForm::lancerEnregistrement() {
     AfficherCaptureProgrammee();
   } else {
     schedule_->AnnulerAlarme();
-    if (control_->capturing() || control_->session().recording()) control_->ArreterCapture();
+    if (control_->capturing() || control_->session().recording()) (void)control_->ArreterCapture();
     AfficherPreview();
   }
 }
@@ -67,7 +67,7 @@ void TCaptureForm::lancerEnregistrement() {
 void TCaptureForm::stopperEnregistrement() {
   if (!control_ || control_->EtatSession != esCaptureProgrammee) return;
   schedule_->AnnulerAlarme();
-  control_->ArreterCapture();
+  (void)control_->ArreterCapture();
   AfficherPreview();
 }
 

@@ -150,7 +150,10 @@ void TCaptureForm::saCapturerBasculeExecute(QObject*) {
     case esCapture:
     case esCaptureProgrammee: {
       const bool scheduled = control_->EtatSession == esCaptureProgrammee;
-      if (!control_->ArreterCapture()) control_->AbandonnerCapture();
+      // A source lost under the capture: the graph goes down with it.
+      if (const TOutcome stopped = control_->ArreterCapture();
+          !stopped && stopped.failure().reason == TCaptureFailure::Reason::DeviceLost)
+        control_->AbandonnerCapture();
       AfficherPreview();
       if (scheduled) schedule_->AnnulerAlarme();
       break;
@@ -160,7 +163,9 @@ void TCaptureForm::saCapturerBasculeExecute(QObject*) {
 
 void TCaptureForm::acCouperExecute(QObject*) {
   if (!control_ || !control_->capturing()) return;
-  if (!control_->Couper()) AfficherPreview();
+  // A cut that went wrong may still go on in the next part.
+  (void)control_->Couper();
+  if (!control_->capturing()) AfficherPreview();
 }
 
 // --- Presentation ---------------------------------------------------------------------

@@ -41,6 +41,8 @@ QString TCaptureFailure::Text() const {
       return QString::fromUtf8(texts::kCaptureWriteFailed).arg(subject, detail);
     case R::DeviceLost:
       return QString::fromUtf8(texts::kCaptureDeviceLost).arg(subject);
+    case R::Declined:
+      return QString::fromUtf8(texts::kCaptureDeclined);
   }
   return {};
 }

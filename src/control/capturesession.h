@@ -30,7 +30,8 @@ struct TCaptureFailure {
     NotRecording,
     DiskFull,
     WriteFailed,
-    DeviceLost
+    DeviceLost,
+    Declined  // the user answered no to a question before the capture
   };
   Reason reason;
   QString subject;  // the file or format concerned

@@ -47,28 +47,28 @@ TSessionControl::~TSessionControl() {
 
 QString TSessionControl::sceneFile() const { return scenes_->isOpen() ? sceneFile_ : QString(); }
 
-bool TSessionControl::PreparerCapture() {
+TOutcome TSessionControl::PreparerCapture() {
   try {
     const QString name = hooks_.nomVideo();
     if (EtatSession == esPreview) {
       if (hooks_.confirmVideo() && QFileInfo::exists(name)) {
         const TAnswer answer = hooks_.ask(QString::fromUtf8(texts::kCaptureOverwrite).arg(name), true);
-        if (answer == TAnswer::No) return false;
+        if (answer == TAnswer::No) return TCaptureFailure{TCaptureFailure::Reason::Declined, name, {}};
         if (answer == TAnswer::All) hooks_.clearConfirmVideo();
       }
       const QString folder = QFileInfo(name).path();
       if (hooks_.confirmVideo() && !QDir(folder).exists() &&
           hooks_.ask(QString::fromUtf8(texts::kCaptureCreateFolder).arg(folder), false) != TAnswer::Yes)
-        return false;
+        return TCaptureFailure{TCaptureFailure::Reason::Declined, folder, {}};
       QDir().mkpath(folder);
     }
     if (QFileInfo::exists(name) && hooks_.toTrash) hooks_.toTrash(name);
-    CloreFichier();
+    (void)CloreFichier();
     const TFormatCapture format = hooks_.captureFormat();
     const TOutcome started = session_->Start(format, name, hooks_.settings ? hooks_.settings() : TCaptureSettings{});
     if (!started) {
       hooks_.tell(started.failure().Text());
-      return false;
+      return started;
     }
     current_ = name;
     format_ = format;
@@ -89,10 +89,11 @@ bool TSessionControl::PreparerCapture() {
     debutCapture_ = QDateTime::currentDateTime();
     // Device changes are not followed while capturing; a lost device is.
     hooks_.setNotifier(false);
-    return true;
+    return TOutcome::Success();
   } catch (const std::exception& error) {
     qCWarning(lcControl) << "PreparerCapture:" << error.what();
-    return false;
+    return TCaptureFailure{TCaptureFailure::Reason::NotBuilt, FormatCaptureName(hooks_.captureFormat()),
+                           QString::fromUtf8(error.what())};
   }
 }
 
@@ -166,11 +167,11 @@ void TSessionControl::ImageGrabbed() {
   ++compteImages_;
 }
 
-bool TSessionControl::CloreFichier() {
+TOutcome TSessionControl::CloreFichier() {
   try {
     if (!capturing() || !session_->recording()) {
       if (engine_.graph().Running()) Stop(engine_);
-      return true;
+      return TOutcome::Success();
     }
     const QString closed = current_;
     const TOutcome stopped = session_->Stop();
@@ -178,32 +179,35 @@ bool TSessionControl::CloreFichier() {
     // After a failed cut the next name is taken already, and got nothing.
     if (!std::exchange(nextNameTaken_, false)) hooks_.nomVideoSuivant();
     ListClosed(closed);
-    return true;
+    return stopped;
   } catch (const std::exception& error) {
     qCWarning(lcControl) << "CloreFichier:" << error.what();
-    return false;
+    return TCaptureFailure{TCaptureFailure::Reason::NotFinished, current_, QString::fromUtf8(error.what())};
   }
 }
 
-bool TSessionControl::ArreterCapture() {
+TOutcome TSessionControl::ArreterCapture() {
   try {
-    CloreFichier();
+    const TOutcome closed = CloreFichier();
     if (session_->recording()) (void)session_->Stop();
     const TCaptureContext& context = engine_.context;
-    const bool survived = (!context.CurrentVideoSource || context.CurrentVideoSource->Active) &&
-                          (!context.CurrentAudioSource || context.CurrentAudioSource->Active);
+    const TavFlux* lost = nullptr;
+    if (context.CurrentVideoSource && !context.CurrentVideoSource->Active)
+      lost = context.CurrentVideoSource;
+    else if (context.CurrentAudioSource && !context.CurrentAudioSource->Active)
+      lost = context.CurrentAudioSource;
     if (hooks_.modeImageImage) hooks_.modeImageImage(false);
     dropped_.reset();
     // The user's choice comes back after every stop, lost source or not.
     RestoreNotifier();
-    if (!survived) return false;
+    if (lost) return TCaptureFailure{TCaptureFailure::Reason::DeviceLost, lost->Name, {}};
     if (hooks_.appliquerVolume) hooks_.appliquerVolume();
     if (!engine_.graph().Running()) Play(engine_);
-    return true;
+    return closed;
   } catch (const std::exception& error) {
     qCWarning(lcControl) << "ArreterCapture:" << error.what();
     RestoreNotifier();
-    return false;
+    return TCaptureFailure{TCaptureFailure::Reason::NotFinished, current_, QString::fromUtf8(error.what())};
   }
 }
 
@@ -211,13 +215,13 @@ void TSessionControl::RestoreNotifier() { hooks_.setNotifier(hooks_.notifierChoi
 
 void TSessionControl::AbandonnerCapture() {
   try {
-    CloreFichier();
+    (void)CloreFichier();
   } catch (...) {
   }
 }
 
-bool TSessionControl::Couper() {
-  if (!capturing() || !session_->recording()) return false;
+TOutcome TSessionControl::Couper() {
+  if (!capturing() || !session_->recording()) return TCaptureFailure{TCaptureFailure::Reason::NotRecording, {}, {}};
   const QString closed = current_;
   const QString next = hooks_.nomVideoSuivant();
   const TOutcome cut = session_->Cut(next);
@@ -226,9 +230,9 @@ bool TSessionControl::Couper() {
     // No next part: the part already written is finished by the stop, and
     // the name the cut took got nothing.
     nextNameTaken_ = true;
-    ArreterCapture();
+    (void)ArreterCapture();
     EtatSession = esPreview;
-    return false;
+    return cut;
   }
   current_ = next;
   ListClosed(closed);
@@ -236,14 +240,14 @@ bool TSessionControl::Couper() {
   const TFormatCapture format = hooks_.captureFormat();
   if (video && video->SceneDetector && hooks_.scn() && format != fcWav && format != fcMp3) OpenScene(next);
   if (hooks_.appliquerVolume) hooks_.appliquerVolume();
-  return cut.ok();
+  return cut;
 }
 
 bool TSessionControl::HandleEvent(const graph::GraphEvent& event) {
   if (!capturing()) return false;
   // A WAV file nearing its 4 GiB limit goes on in the next one.
   if (event.kind == graph::GraphEvent::Kind::Element && event.notification == kNotifyWaveFileFull) {
-    Couper();
+    (void)Couper();
     return true;
   }
   const std::optional<TCaptureFailure> failure = session_->HandleEvent(event);

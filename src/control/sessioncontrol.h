@@ -67,19 +67,21 @@ class TSessionControl {
 
   TEtatSession EtatSession = esPreview;
 
-  // Starts a capture into the next name; false when refused, or when it did
-  // not start (the user is told why, the preview runs again).
-  bool PreparerCapture();
-  // Stops the capture with its file finished and listed; false when a source
-  // did not survive.
-  bool ArreterCapture();
+  // Starts a capture into the next name. A failure says why: the user
+  // declined a question, or it did not start (the user is told, the preview
+  // runs again).
+  TOutcome PreparerCapture();
+  // Stops the capture with its file finished and listed; a failure when the
+  // file could not be finished, or a source did not survive.
+  TOutcome ArreterCapture();
   // Closes the current file: the graph stopped outside a capture; in a
   // capture the file finished, listed, and the next name taken.
-  bool CloreFichier();
+  TOutcome CloreFichier();
   void AbandonnerCapture();
-  // Goes on in the next file without a gap; false when the cut failed (the
-  // capture is then stopped, the file finished as far as it could be).
-  bool Couper();
+  // Goes on in the next file without a gap. A failure says what went wrong
+  // with the cut: `capturing()` tells whether the capture goes on in the
+  // next part (the part before left for repair) or was stopped.
+  TOutcome Couper();
   // What the graph reports while capturing; a failure ends the capture as a
   // stop does. True when the event ended it.
   bool HandleEvent(const graph::GraphEvent& event);
