@@ -76,6 +76,19 @@ constexpr int kIconPixels = 20;
 
 void TCaptureForm::CreateCommands() {
   // The order is the order in which names and keys are resolved.
+  // The source and format commands take their list's text as argument, and
+  // the preview lock's rules follow the choice.
+  const auto listArgument = [](QComboBox* TSourcesFrame::*list) -> Prepare {
+    return [list](TCaptureForm* form, TCustomSuperAction&) {
+      form->actionContext_.arguments = QStringList{(form->sourcesFrame_->*list)->currentText()};
+    };
+  };
+  const auto thenLock = [](void (*choose)(TSourceSelection& sources, const QString& name)) -> Handler {
+    return [choose](TCaptureForm* form, QObject*) {
+      if (form->selection_) choose(*form->selection_, form->actionContext_.argument());
+      form->display_->ApplyPreviewLock();
+    };
+  };
   static const CommandRow rows[] = {
       {"saGrab", Kind::Plain, texts::kCommandGrab, nullptr, "F5", "Ctrl+G", "g", "grab", nullptr,
        [](TCaptureForm* form, QObject*) { form->stills_->Grab(); }, nullptr},
@@ -221,32 +234,17 @@ void TCaptureForm::CreateCommands() {
            form->actionContext_.arguments = QStringList{path};
        },
        [](TCaptureForm* form, QObject*) { form->script_.RunFile(form->actionContext_.argument()); }, nullptr},
-      {"saSourceVideo", Kind::Plain, texts::kCommandSourceVideo, nullptr, "", "", "sv", "source_video", 
-       [](TCaptureForm* form, TCustomSuperAction&) {
-         form->actionContext_.arguments = QStringList{form->sourcesFrame_->cboxvideo->currentText()};
-       },
-       [](TCaptureForm* form, QObject*) {
-         if (form->selection_) form->selection_->ActiverVideo(form->actionContext_.argument());
-         form->display_->ApplyPreviewLock();
-       },
-       nullptr},
-      {"saSourceAudio", Kind::Plain, texts::kCommandSourceAudio, nullptr, "", "", "sa", "source_audio", 
-       [](TCaptureForm* form, TCustomSuperAction&) {
-         form->actionContext_.arguments = QStringList{form->sourcesFrame_->cboxAudio->currentText()};
-       },
-       [](TCaptureForm* form, QObject*) {
-         if (form->selection_) form->selection_->ActiverAudio(form->actionContext_.argument());
-         form->display_->ApplyPreviewLock();
-       },
-       nullptr},
-      {"saFormatCapture", Kind::Plain, texts::kCommandFormatCapture, nullptr, "", "", "fc", "format_capture", 
-       [](TCaptureForm* form, TCustomSuperAction&) {
-         form->actionContext_.arguments = QStringList{form->sourcesFrame_->cbFormatCapture->currentText()};
-       },
-       [](TCaptureForm* form, QObject*) {
-         if (form->selection_) form->selection_->ActiverFormatCapture(FormatCaptureFromName(form->actionContext_.argument()));
-         form->display_->ApplyPreviewLock();
-       },
+      {"saSourceVideo", Kind::Plain, texts::kCommandSourceVideo, nullptr, "", "", "sv", "source_video",
+       listArgument(&TSourcesFrame::cboxvideo),
+       thenLock([](TSourceSelection& sources, const QString& name) { sources.ActiverVideo(name); }), nullptr},
+      {"saSourceAudio", Kind::Plain, texts::kCommandSourceAudio, nullptr, "", "", "sa", "source_audio",
+       listArgument(&TSourcesFrame::cboxAudio),
+       thenLock([](TSourceSelection& sources, const QString& name) { sources.ActiverAudio(name); }), nullptr},
+      {"saFormatCapture", Kind::Plain, texts::kCommandFormatCapture, nullptr, "", "", "fc", "format_capture",
+       listArgument(&TSourcesFrame::cbFormatCapture),
+       thenLock([](TSourceSelection& sources, const QString& name) {
+         sources.ActiverFormatCapture(FormatCaptureFromName(name));
+       }),
        nullptr},
   };
   for (const CommandRow& row : rows) {
