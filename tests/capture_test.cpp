@@ -315,7 +315,9 @@ TEST_F(Capture, a_cut_goes_on_in_the_next_file_without_a_gap) {
     EXPECT_EQ(avi.totalFrames, avi.video.size()) << file;
     for (const QByteArray& frame : avi.video) numbers.push_back(FrameNumber(TimeCodeOf(frame)));
     // Each part starts with the sound of its first picture.
-    if (file != files.front()) EXPECT_LE(std::abs(SoundOffset(avi)), 1920) << file;
+    if (file != files.front()) {
+      EXPECT_LE(std::abs(SoundOffset(avi)), 1920) << file;
+    }
   }
   EXPECT_EQ(numbers.size(), written);
   EXPECT_EQ(entry.dropped(), 0u);

@@ -120,7 +120,9 @@ TEST(DisplayRules, locking_the_preview_follows_the_capture_format) {
     EXPECT_EQ(rule.processing, row.processing);
     EXPECT_EQ(rule.execute, row.execute);
     EXPECT_EQ(rule.touchesRatios, row.touches);
-    if (row.touches) EXPECT_TRUE(std::equal(row.enabled.begin(), row.enabled.end(), rule.enabled));
+    if (row.touches) {
+      EXPECT_TRUE(std::equal(row.enabled.begin(), row.enabled.end(), rule.enabled));
+    }
     EXPECT_EQ(rule.sources, row.sources);
   }
   // The recompressed DV format takes the window's shape.

@@ -61,9 +61,13 @@ class FaultMatrix : public ::testing::TestWithParam<Format> {
     engine_ = std::make_unique<TCaptureEngine>();
     session_ = std::make_unique<TCaptureSession>(*engine_);
     for (auto& source : videoSources_)
-      if (source->Name == GetParam().video) ASSERT_TRUE(ActivateVideoSource(*engine_, *source));
+      if (source->Name == GetParam().video) {
+        ASSERT_TRUE(ActivateVideoSource(*engine_, *source));
+      }
     for (auto& source : audioSources_)
-      if (source->Name == GetParam().audio) ASSERT_TRUE(ActivateAudioSource(*engine_, *source));
+      if (source->Name == GetParam().audio) {
+        ASSERT_TRUE(ActivateAudioSource(*engine_, *source));
+      }
     ASSERT_TRUE(Play(*engine_));
     engine_->graph().onEvent = [this](const graph::GraphEvent& event) {
       if (auto reported = session_->HandleEvent(event)) failure_ = reported;
@@ -115,8 +119,9 @@ class FaultMatrix : public ::testing::TestWithParam<Format> {
     const Part part = Read(GetParam(), file);
     EXPECT_TRUE(part.readable) << file.toStdString();
     EXPECT_GE(part.frames, IsMpeg(GetParam()) ? 1u : 3u) << file.toStdString();  // the encoder is slow here
-    if (!IsMpeg(GetParam()))  // the MPEG writer takes the stream's packets, not its frames
+    if (!IsMpeg(GetParam())) {  // the MPEG writer takes the stream's packets, not its frames
       EXPECT_NEAR(static_cast<double>(part.frames), static_cast<double>(taken), 1.0) << file.toStdString();
+    }
     EXPECT_NEAR(part.seconds, part.longerStream(), part.tolerance()) << file.toStdString();
   }
   // The preview still shows pictures (the MPEG ones decoded slowly here).

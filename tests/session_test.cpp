@@ -33,7 +33,9 @@ class Session : public ::testing::Test {
   }
   void Preview(const QString& name) {
     for (auto& source : videoSources_)
-      if (source->Name == name) ASSERT_TRUE(ActivateVideoSource(*engine_, *source));
+      if (source->Name == name) {
+        ASSERT_TRUE(ActivateVideoSource(*engine_, *source));
+      }
     ASSERT_TRUE(Play(*engine_));
   }
   static void Wait(int milliseconds) {
