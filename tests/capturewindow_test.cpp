@@ -431,6 +431,32 @@ TEST_F(CaptureWindow, a_failed_cut_takes_no_name_and_leaves_nothing_to_repair) {
   EXPECT_EQ(control().files().back().fileName, file("Video_1.avi"));
 }
 
+// A cut whose part before is not finished in time still records in the next
+// part: the window goes on showing the capture, and the stop ends it.
+TEST_F(CaptureWindow, a_cut_that_leaves_its_part_unfinished_goes_on_capturing) {
+  StartIn({"Capture Format=2"});
+  Run("saCapturerBascule");
+  ASSERT_EQ(control().EtatSession, esCapture);
+  Record(1500);
+  control().session().SetCutTimeout(std::chrono::milliseconds(0));
+  Run("acCouper");
+  ASSERT_TRUE(control().session().recording());
+  EXPECT_EQ(control().EtatSession, esCapture);
+  EXPECT_TRUE(control().capturing());
+  EXPECT_EQ(form_->frameColour(), QColor(Qt::red));
+  ASSERT_EQ(control().session().files().size(), 2);
+  Record(1000);
+  Run("saCapturerBascule");
+  EXPECT_EQ(control().EtatSession, esPreview);
+  EXPECT_FALSE(control().session().recording());
+  // What could not be finished waits in the journal, for repair at the next start.
+  const QStringList unfinished = TCaptureJournal(installation_.folder().file("journal")).Unfinished();
+  EXPECT_TRUE(unfinished.contains(file("Video_0.avi"))) << unfinished.join(", ").toStdString();
+  if (!ReadPart(file("Video_1.avi"), Part::Kind::DvAvi).readable) {
+    EXPECT_TRUE(unfinished.contains(file("Video_1.avi"))) << unfinished.join(", ").toStdString();
+  }
+}
+
 TEST_F(CaptureWindow, a_time_lapse_file_gets_its_rate_or_goes_when_empty) {
   StartIn({"Capture Format=8", "Framerate=12.5"});
   ASSERT_EQ(panel().cbFormatCapture->currentText(), "Image/Image");

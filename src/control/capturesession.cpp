@@ -103,7 +103,7 @@ TOutcome TCaptureSession::Cut(const QString& nextFileName) {
   if (!branch) return TCaptureFailure{TCaptureFailure::Reason::NotRecording, {}, {}};
   const auto finishedPart = branch->videoFrames;
   if (journal_) journal_->Add(nextFileName);
-  const TCutResult cut = CutCaptureFile(engine_, nextFileName.toStdString(), settings_);
+  const TCutResult cut = CutCaptureFile(engine_, nextFileName.toStdString(), settings_, cutTimeout_);
   framesOfFinishedParts_ += finishedPart->load();
   if (cut.finished && journal_) journal_->Remove(files_.value(files_.size() - 1));
   if (!cut.goesOn) {

@@ -69,6 +69,8 @@ class TCaptureSession {
   TOutcome Start(TFormatCapture format, const QString& fileName, const TCaptureSettings& settings);
   // Finishes the current file and goes on in the next without a gap.
   TOutcome Cut(const QString& nextFileName);
+  // How long a cut waits for the part before it to be finished (10 s).
+  void SetCutTimeout(std::chrono::milliseconds timeout) { cutTimeout_ = timeout; }
   // Finishes the file, takes the branch down and runs the preview again.
   TOutcome Stop();
 
@@ -97,4 +99,5 @@ class TCaptureSession {
   // writer: the part before it was finished, or not.
   enum class BrokenCut { None, PartFinished, PartNotFinished };
   BrokenCut brokenCut_ = BrokenCut::None;
+  std::chrono::milliseconds cutTimeout_ = std::chrono::seconds(10);
 };
