@@ -354,7 +354,7 @@ TEST_F(CaptureWindow, the_camcorder_unplugged_while_capturing_leaves_a_finished_
   ASSERT_EQ(control().EtatSession, esCapture);
   // A device change during the capture is not followed.
   const int enumerations = selection().enumerations();
-  emit form_->previewSession()->enumerator().devicesChanged();
+  emit form_->session()->enumerator().devicesChanged();
   EXPECT_EQ(selection().enumerations(), enumerations);
   Record(2000);
   machine_->Unplug("simulated:camcorder:1");
@@ -378,7 +378,7 @@ TEST_F(CaptureWindow, a_loss_whose_device_change_came_first_still_brings_the_sou
   Record(1000);
   const auto onChange = std::exchange(machine_->onChange, nullptr);
   machine_->Unplug("simulated:camcorder:1");
-  emit form_->previewSession()->enumerator().devicesChanged();  // let go: capturing
+  emit form_->session()->enumerator().devicesChanged();  // let go: capturing
   machine_->onChange = onChange;
   ASSERT_TRUE(WaitFor([&] { return control().EtatSession == esPreview; }));
   EXPECT_TRUE(WaitFor([&] { return currentVideo() == "Webcam simulée"; }));
@@ -396,13 +396,14 @@ TEST_F(CaptureWindow, a_sound_source_chosen_while_capturing_finishes_the_file_fi
   Record(1500);
   EXPECT_TRUE(selection().ActiverAudio("Carte son simulée"));
   EXPECT_EQ(control().EtatSession, esPreview);
-  EXPECT_EQ(form_->previewSession()->CurrentAudioName(), "Carte son simulée");
+  EXPECT_EQ(form_->session()->CurrentAudioName(), "Carte son simulée");
   EXPECT_TRUE(WaitFor([&] { return engine_.graph().Running(); }));
   ASSERT_EQ(control().files().size(), 1u);
   const Part read = ReadPart(control().files()[0].fileName, Part::Kind::DvAvi);
   EXPECT_TRUE(read.readable);
   EXPECT_GE(read.frames, 20u);
-  EXPECT_EQ(form_->al().FindByObjectName("saCapturerBascule")->text(), "Capturer");
+  // The window follows the session's event.
+  EXPECT_TRUE(WaitFor([&] { return form_->al().FindByObjectName("saCapturerBascule")->text() == "Capturer"; }));
 }
 
 // A cut whose next file cannot be opened: the part written is finished and
@@ -538,7 +539,8 @@ TEST_F(CaptureWindow, a_full_disk_ends_the_capture_as_a_stop_does) {
   ASSERT_TRUE(WaitFor([&] { return control().EtatSession == esPreview; }, 15000));
   EXPECT_TRUE(form_->statusBar()->currentMessage().startsWith("Écriture impossible dans « " + file("Video_0.avi")))
       << form_->statusBar()->currentMessage().toStdString();
-  EXPECT_EQ(form_->frameColour(), QColor(0x20, 0x20, 0x20));
+  // The window follows the session's event.
+  EXPECT_TRUE(WaitFor([&] { return form_->frameColour() == QColor(0x20, 0x20, 0x20); }));
   EXPECT_EQ(form_->al().FindByObjectName("saCapturerBascule")->text(), "Capturer");
   EXPECT_TRUE(form_->parameters().Notifier->value);
   ASSERT_EQ(control().files().size(), 1u);

@@ -18,7 +18,7 @@
 #include "app/captureform.h"
 #include "capture/capturecontext.h"
 #include "ui/camform.h"
-#include "control/previewsession.h"
+#include "control/enginesession.h"
 #include "app/sourceselection.h"
 #include "ui/dossiersframe.h"
 #include "ui/sourcesframe.h"
@@ -110,9 +110,9 @@ TEST(MainWindow, comes_up_and_goes_down_in_order) {
     EXPECT_FALSE(form.startingUp());
     EXPECT_EQ(form.windowTitle(), "Tessivo 6.1.3 fr de Orbelin");
     // The steps did their work: sources listed, the first ones previewed.
-    ASSERT_NE(form.previewSession(), nullptr);
-    EXPECT_FALSE(form.previewSession()->VideoSourceNames().isEmpty());
-    EXPECT_EQ(form.previewSession()->CurrentVideoName(), "DV Source - Video");
+    ASSERT_NE(form.session(), nullptr);
+    EXPECT_FALSE(form.session()->VideoSourceNames().isEmpty());
+    EXPECT_EQ(form.session()->CurrentVideoName(), "DV Source - Video");
     EXPECT_TRUE(engine.graph().Running());
     form.close();
     // The close released the sources and stopped the graph before saving,
@@ -165,7 +165,7 @@ TEST(MainWindow, a_failing_step_ends_its_chain_but_not_the_always_run_tail) {
   EXPECT_TRUE(lines.contains("ChargerDrivers passed"));
   EXPECT_FALSE(lines.contains("activervideo passed"));
   EXPECT_FALSE(lines.contains("play passed"));
-  EXPECT_EQ(form.previewSession()->CurrentVideoName(), "");  // nothing after the failure ran
+  EXPECT_EQ(form.session()->CurrentVideoName(), "");  // nothing after the failure ran
   EXPECT_TRUE(lines.contains("Exit AppEventsIdle"));         // the tail always runs
   EXPECT_FALSE(form.startingUp());
   form.close();
@@ -177,7 +177,7 @@ TEST(MainWindow, devices_that_cannot_be_listed_are_reported_and_the_start_goes_o
   TraceRecorder recorder;
   TCaptureEngine engine;
   TCaptureForm form(WithEngine(installation, engine));
-  form.previewSession()->enumerator().SetListingFails(true);
+  form.session()->enumerator().SetListingFails(true);
   ShowAndStart(form);
   const QStringList& lines = TraceRecorder::lines();
   EXPECT_FALSE(lines.contains("ChargerDrivers passed"));
@@ -234,10 +234,10 @@ TEST(MainWindow, device_changes_are_followed_after_start_up_while_notifier_is_on
     TCaptureForm form(WithEngine(installation, engine));
     int rebuilt = 0;
     QObject::connect(form.sourceSelection(), &TSourceSelection::sourcesRebuilt, [&rebuilt] { ++rebuilt; });
-    emit form.previewSession()->enumerator().devicesChanged();  // while starting up: ignored
+    emit form.session()->enumerator().devicesChanged();  // while starting up: ignored
     EXPECT_EQ(rebuilt, 0);
     ShowAndStart(form);
-    emit form.previewSession()->enumerator().devicesChanged();
+    emit form.session()->enumerator().devicesChanged();
     EXPECT_EQ(rebuilt, notifier ? 1 : 0) << notifier;
     form.close();
   }
@@ -301,7 +301,7 @@ TEST(MainWindow, first_run_uses_defaults_and_asks_where_to_save) {
   // rebuilt, and asks again next time.
   EXPECT_FALSE(form.close());
   EXPECT_TRUE(form.isVisible());
-  EXPECT_EQ(form.previewSession()->CurrentVideoName(), "DV Source - Video");
+  EXPECT_EQ(form.session()->CurrentVideoName(), "DV Source - Video");
   EXPECT_TRUE(engine.graph().Running());
   EXPECT_FALSE(form.close());
   EXPECT_EQ(asked, 2);
@@ -427,10 +427,10 @@ TEST(MainWindow, starts_the_preview_of_the_saved_sources_or_the_first_ones) {
   environment.engine = &engine;
   TCaptureForm form(environment);
   ShowAndStart(form);
-  ASSERT_NE(form.previewSession(), nullptr);
-  EXPECT_EQ(form.previewSession()->CurrentVideoName(), "Webcam simulée");
+  ASSERT_NE(form.session(), nullptr);
+  EXPECT_EQ(form.session()->CurrentVideoName(), "Webcam simulée");
   // The saved audio source is gone: the first one is taken.
-  EXPECT_EQ(form.previewSession()->CurrentAudioName(), "DV Source - Audio");
+  EXPECT_EQ(form.session()->CurrentAudioName(), "DV Source - Audio");
   ASSERT_NE(form.videoWindow(), nullptr);
   QElapsedTimer clock;
   clock.start();

@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "app/captureform.h"
-#include "control/previewsession.h"
+#include "control/enginesession.h"
 #include "app/sourceselection.h"
 #include "capture/captureengine.h"
 #include "capture/capturesources.h"
@@ -402,7 +402,7 @@ TEST(PropertyEditor, sets_and_reads_back_every_kind_of_property) {
     SCOPED_TRACE(std::string(test.factory) + "." + test.property);
     const gst::ElementPtr element = gst::ElementPtr::Sink(gst_element_factory_make(test.factory, nullptr));
     ASSERT_TRUE(element);
-    TPropertyEditor editor(test.factory, G_OBJECT(element.get()));
+    TPropertyEditor editor(test.factory, TElementProperties(test.factory, G_OBJECT(element.get())));
     QWidget* field = editor.findChild<QWidget*>(test.property);
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->isEnabled());
@@ -426,7 +426,7 @@ TEST(PropertyEditor, sets_and_reads_back_every_kind_of_property) {
   // Read-only properties are shown, not editable; refused text changes
   // nothing.
   const gst::ElementPtr playbin = gst::ElementPtr::Sink(gst_element_factory_make("playbin", nullptr));
-  TPropertyEditor editor("playbin", G_OBJECT(playbin.get()));
+  TPropertyEditor editor("playbin", TElementProperties("playbin", G_OBJECT(playbin.get())));
   ASSERT_NE(editor.findChild<QWidget*>("n-video"), nullptr);
   EXPECT_FALSE(editor.findChild<QWidget*>("n-video")->isEnabled());
   EXPECT_FALSE(SetPropertyText(G_OBJECT(playbin.get()), "volume", "vingt"));

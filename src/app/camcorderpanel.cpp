@@ -10,7 +10,7 @@
 #include "capture/capturesources.h"
 #include "capture/devicesettings.h"
 #include "control/deckcontrol.h"
-#include "control/previewsession.h"
+#include "control/enginesession.h"
 #include "media/filters/vx_scenedetect.h"
 #include "platform/trace.h"
 #include "settings/parametertable.h"
@@ -41,8 +41,8 @@ void Unbind(TcamForm& window, bool deckLetGo) {
 
 }  // namespace
 
-TCamcorderPanel::TCamcorderPanel(QWidget& owner, TPreviewSession* preview, TSourcesFrame& sources, QSize windowSize)
-    : preview_(preview), sources_(sources) {
+TCamcorderPanel::TCamcorderPanel(QWidget& owner, TEngineSession* preview, TSourcesFrame& sources, QSize windowSize)
+    : session_(preview), sources_(sources) {
   for (int number = 1; number <= 2; ++number) {
     auto* window = new TcamForm(number, &owner);
     window->resize(windowSize);
@@ -66,9 +66,9 @@ void TCamcorderPanel::MakeKeyboardTarget(TcamForm* window) {
 // window whose tape went away is stopped when asked to, unbound and hidden;
 // the keyboard then goes to the other window.
 void TCamcorderPanel::Bind() {
-  if (!preview_) return;
-  TavFlux* video = preview_->CurrentVideo();
-  TavFlux* audio = preview_->CurrentAudio();
+  if (!session_) return;
+  TavFlux* video = session_->CurrentVideo();
+  TavFlux* audio = session_->CurrentAudio();
   const bool shared = video && audio && video->Device == audio->Device;
   const std::shared_ptr<IDeckTransport> wanted[2] = {DeckOf(video), shared ? nullptr : DeckOf(audio)};
   TavFlux* followed[2] = {video, audio};
@@ -102,10 +102,10 @@ void TCamcorderPanel::ShowPilot(TavFlux* source, int number) {
 }
 
 void TCamcorderPanel::Show() {
-  if (!preview_) return;
+  if (!session_) return;
   Bind();
-  ShowPilot(preview_->CurrentVideo(), 1);
-  ShowPilot(preview_->CurrentAudio(), 2);
+  ShowPilot(session_->CurrentVideo(), 1);
+  ShowPilot(session_->CurrentAudio(), 2);
   for (TcamForm* window : windows_)
     if (!window->nav->bar().hasTransport()) window->hide();
 }
@@ -113,10 +113,10 @@ void TCamcorderPanel::Show() {
 // The status timer's turn: the video source's window, then the audio
 // source's when it has one of its own.
 void TCamcorderPanel::Refresh() {
-  if (!preview_) return;
+  if (!session_) return;
   Bind();
-  const TavFlux* video = preview_->CurrentVideo();
-  const TavFlux* audio = preview_->CurrentAudio();
+  const TavFlux* video = session_->CurrentVideo();
+  const TavFlux* audio = session_->CurrentAudio();
   const auto refresh = [this](const TavFlux* source) {
     if (!source || !source->HasTransport || !source->TransportWindow) return;
     const Tvx_SceneDetect* detector = source->SceneDetector;
@@ -181,7 +181,7 @@ void TCamcorderPanel::TogglePilotOf(const TavFlux* source) {
 }
 
 void TCamcorderPanel::TogglePilot(bool video) {
-  if (!preview_) return;
-  if (video) TogglePilotOf(preview_->CurrentVideo());
-  else TogglePilotOf(preview_->CurrentAudio());
+  if (!session_) return;
+  if (video) TogglePilotOf(session_->CurrentVideo());
+  else TogglePilotOf(session_->CurrentAudio());
 }

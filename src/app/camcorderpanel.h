@@ -10,7 +10,7 @@
 class QWidget;
 class TavFlux;
 class TcamForm;
-class TPreviewSession;
+class TEngineSession;
 class TSourcesFrame;
 class TTransportBar;
 struct TParameters;
@@ -19,7 +19,7 @@ class TCamcorderPanel {
  public:
   // Two windows under the owner, the first taking the keyboard; the pilot
   // buttons of the sources panel show and hide them.
-  TCamcorderPanel(QWidget& owner, TPreviewSession* preview, TSourcesFrame& sources, QSize windowSize);
+  TCamcorderPanel(QWidget& owner, TEngineSession* preview, TSourcesFrame& sources, QSize windowSize);
   TCamcorderPanel(const TCamcorderPanel&) = delete;
   TCamcorderPanel& operator=(const TCamcorderPanel&) = delete;
 
@@ -52,7 +52,7 @@ class TCamcorderPanel {
   void ShowPilot(TavFlux* source, int number);
   void TogglePilotOf(const TavFlux* source);
 
-  TPreviewSession* preview_;  // none without an engine
+  TEngineSession* session_;  // none without an engine
   TSourcesFrame& sources_;
   std::array<TcamForm*, 2> windows_{};
   TcamForm* keyTarget_ = nullptr;

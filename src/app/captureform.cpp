@@ -42,7 +42,7 @@
 #include "app/identity.h"
 #include "control/layout.h"
 #include "app/foldernaming.h"
-#include "control/previewsession.h"
+#include "control/enginesession.h"
 #include "app/sourceselection.h"
 #include "control/sessioncontrol.h"
 #include "control/capturejournal.h"
@@ -92,7 +92,7 @@ FormEnvironment FormEnvironment::ForThisProgram() {
 TCaptureForm::TCaptureForm(FormEnvironment environment, QWidget* parent)
     : QMainWindow(parent), environment_(std::move(environment)) {
   BuildWidgets();
-  camcorders_ = std::make_unique<TCamcorderPanel>(*this, preview_.get(), *sourcesFrame_, DefaultCamcorderRect().size());
+  camcorders_ = std::make_unique<TCamcorderPanel>(*this, session_.get(), *sourcesFrame_, DefaultCamcorderRect().size());
   TOrbelinPreferences::ModeChooser chooser = environment_.chooseSaveMode;
   if (!chooser) {
     chooser = [this](const QString& caption) {
@@ -123,7 +123,7 @@ TCaptureForm::TCaptureForm(FormEnvironment environment, QWidget* parent)
                            [this] { return display_ && display_->VideoProcessingAvailable(); }, environment_.now});
   options_ = std::make_unique<TOptionsPanel>(
       *optionsFrame_, *sourcesFrame_->cbFormatCapture, parameters_, environment_, desktop_,
-      TOptionsPanel::Links{[this] { return control_ && control_->capturing(); },
+      TOptionsPanel::Links{[this] { return session_ && session_->capturing(); },
                            [this](bool on) {
                              notifierChoice_ = on;
                              if (selection_) selection_->SetDeviceLostHandler(!on);
@@ -165,9 +165,9 @@ void TCaptureForm::BuildWidgets() {
   videoDisplay_ = new QFrame(videoArea_);
   videoDisplay_->setObjectName("videoDisplay");
   if (environment_.engine) {
-    preview_ = std::make_unique<TPreviewSession>(*environment_.engine, environment_.simulatedDevices);
-    connect(preview_.get(), &TPreviewSession::problem, this, &TCaptureForm::ShowProblem);
-    videoWindow_ = new TVideoWindow(preview_->renderer(), videoDisplay_);
+    session_ = std::make_unique<TEngineSession>(*environment_.engine, environment_.simulatedDevices);
+    connect(session_.get(), &TEngineSession::problem, this, &TCaptureForm::ShowProblem);
+    videoWindow_ = new TVideoWindow(session_->renderer(), videoDisplay_);
     videoWindow_->setObjectName("videoWindow");
   }
 
@@ -236,7 +236,7 @@ void TCaptureForm::BuildSourceSelection() {
   folderHooks.tell = [this](const QString& text) { ShowProblem(text); };
   folderHooks.inform = [this](const QString& text) { desktop_.ShowInformation(text); };
   folderNaming_ = std::make_unique<TFolderNaming>(*dossiersFrame_, *sourcesFrame_, parameters_, folderHooks);
-  if (!preview_) return;
+  if (!session_) return;
   TSelectionHooks hooks;
   hooks.tell = [this](const QString& text) { ShowProblem(text); };
   hooks.formatChanged = [this](int code) { folderNaming_->SetCaptureFormat(code); };
@@ -249,16 +249,6 @@ void TCaptureForm::BuildSourceSelection() {
   };
   hooks.enableFreezeCapture = [this](bool enabled) { Command("taFreezeCapture")->setEnabled(enabled); };
   hooks.runDialog = environment_.runDialog;
-  hooks.capturing = [this] { return control_ && control_->capturing(); };
-  hooks.ArreterCapture = [this] {
-    if (control_ && control_->capturing()) {
-      (void)control_->ArreterCapture();
-      AfficherPreview();
-    }
-  };
-  hooks.CloreFichier = [this] {
-    if (control_) (void)control_->CloreFichier();
-  };
   hooks.MajStatusTextes = [this] { MajStatusTextes(); };
   hooks.rebuildSystemReport = [this] { AfficherSysteme(); };
   // The presence of each source: what can be done with it shown or not.
@@ -286,9 +276,9 @@ void TCaptureForm::BuildSourceSelection() {
   hooks.SourceAudioPresente = [audio] { audio(true); };
   hooks.SourceAudioAbsente = [audio] { audio(false); };
   hooks.AfficherPreview = [this] {
-    if (!control_ || !control_->capturing()) AfficherPreview();
+    if (!session_ || !session_->capturing()) AfficherPreview();
   };
-  selection_ = std::make_unique<TSourceSelection>(*preview_, *sourcesFrame_, parameters_, std::move(hooks));
+  selection_ = std::make_unique<TSourceSelection>(*session_, *sourcesFrame_, parameters_, std::move(hooks));
   selection_->SetStartingUp([this] { return startupFlag_; });
 }
 
@@ -503,7 +493,7 @@ void TCaptureForm::AppEventsIdle() {
                  {"ChargerPrefs2", [this] { ChargerPrefs2(); }},
                  {"pluginaddtolist",
                   [this] {
-                    if (preview_ && parameters_.PluginsDir) preview_->plugins().PluginAddToList(parameters_.PluginsDir->value);
+                    if (session_ && parameters_.PluginsDir) session_->plugins().PluginAddToList(parameters_.PluginsDir->value);
                     TraceLine("pluginaddtolist passed");
                   }},
                  {"ChargerDrivers",
@@ -542,8 +532,8 @@ void TCaptureForm::AppEventsIdle() {
                     if (!selection_) return;
                     selection_->SetDeferredStart(false);
                     monitor_->AppliquerVolume();
-                    if (parameters_.Mpeg2RatioNormal) preview_->SetMpeg2RatioNormal(parameters_.Mpeg2RatioNormal->value);
-                    if (!preview_->previewHasSound()) ShowProblem(QString::fromUtf8(texts::kNoSoundOutput));
+                    if (parameters_.Mpeg2RatioNormal) session_->SetMpeg2RatioNormal(parameters_.Mpeg2RatioNormal->value);
+                    if (!session_->previewHasSound()) ShowProblem(QString::fromUtf8(texts::kNoSoundOutput));
                     selection_->Play();
                     TraceLine("play passed");
                   }},
@@ -696,8 +686,8 @@ void TCaptureForm::FormCloseQuery() {
     if (parameters_.FullscreenOn) parameters_.FullscreenOn->value = true;
   }
   // F3: a capture under way is stopped with its files finished.
-  if (control_ && control_->capturing()) {
-    (void)control_->ArreterCapture();
+  if (session_ && session_->capturing()) {
+    (void)session_->ArreterCapture();
     AfficherPreview();
   }
   camcorders_->Close();  // F6, before the sources let their decks go
@@ -758,12 +748,10 @@ void TCaptureForm::FormDestroy() {
   TraceLine("Enter FormDestroy");
   // The window goes before the renderer it shows.
   delete std::exchange(videoWindow_, nullptr);
-  if (preview_) preview_->beforeEvent = nullptr;
   schedule_.reset();
   stills_.reset();
-  control_.reset();
   selection_.reset();
-  preview_.reset();
+  session_.reset();
   if (screenSaver_) screenSaver_->Release();
   sharedList_.clear();
   if (raccourcis_) raccourcis_->SetSortParameter(nullptr);

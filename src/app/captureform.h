@@ -68,7 +68,8 @@ class TFolderNaming;
 class TSimulatedDeviceProvider;
 class TSourceSelection;
 class TSourcesFrame;
-class TPreviewSession;
+class TEngineSession;
+struct TCaptureCounts;
 class TVideoWindow;
 class TFrameShape;
 class TStatusLine;
@@ -154,12 +155,12 @@ class TCaptureForm : public QMainWindow {
   QWidget* sidePanels() const;
   bool commandLineDone() const { return commandLineDone_; }
   // The sources and their preview; none when the preview is not started.
-  TPreviewSession* previewSession() const { return preview_.get(); }
+  TEngineSession* session() const { return session_.get(); }
   TSourceSelection* sourceSelection() const { return selection_.get(); }
   TFolderNaming* folderNaming() const { return folderNaming_.get(); }
   TSourcesFrame* sourcesFrame() const { return sourcesFrame_; }
   TDossiersFrame* dossiersFrame() const { return dossiersFrame_; }
-  TSessionControl* sessionControl() const { return control_.get(); }
+  TSessionControl* sessionControl() const;
   TScheduleClock* scheduleClock() const;
   TProgrammerFrame* programmerFrame() const { return programmerFrame_; }
   TExtraireFrame* extraireFrame() const { return extraireFrame_; }
@@ -264,7 +265,8 @@ class TCaptureForm : public QMainWindow {
   void EnableCapture();
   void ShowCapturing(bool capturing, const QColor& frame);
   QString SourcesSummary(bool videoCounts, bool audioCounts) const;
-  void OnStatusTimer();
+  // The duration and the lost frames of the capture under way.
+  void ShowCounts(const TCaptureCounts& counts);
   void leFramerateExit();
   void SetFrameColour(const QColor& colour);
   // The schedule.
@@ -298,11 +300,10 @@ class TCaptureForm : public QMainWindow {
   TParameters parameters_;
   QStringList sharedList_;
   std::unique_ptr<ScreenSaverInhibitor> screenSaver_;
-  std::unique_ptr<TPreviewSession> preview_;
+  std::unique_ptr<TEngineSession> session_;
   std::unique_ptr<TSourceSelection> selection_;
   std::unique_ptr<TFolderNaming> folderNaming_;
   std::unique_ptr<TCaptureJournal> journal_;
-  std::unique_ptr<TSessionControl> control_;
   QTimer* statusTimer_ = nullptr;
   std::unique_ptr<TSchedulePanel> schedule_;
   TProgrammerFrame* programmerFrame_ = nullptr;

@@ -34,7 +34,7 @@
 #include "app/sourceselection.h"
 #include "app/stillspanel.h"
 #include "control/deckcontrol.h"
-#include "control/previewsession.h"
+#include "control/enginesession.h"
 #include "settings/conversions.h"
 #include "texts.h"
 #include "ui/camform.h"
@@ -311,7 +311,7 @@ void TCaptureForm::CreateCommands() {
   raccourcis_->OnCloseBox = [this] { Command("taraccourcis")->Execute(); };
   raccourcis_->OnUnusedKey = [this](QKeyEvent* event) { return keys_.Dispatch(PressedKey(*event)); };
   InstallKeyDispatch();
-  const auto graphBusy = [preview = preview_.get()] { return preview && preview->changing(); };
+  const auto graphBusy = [preview = session_.get()] { return preview && preview->changing(); };
   switch_.actionlist = &al_;
   switch_.OnQuit = [this] { close(); };
   switch_.GraphBusy = graphBusy;

@@ -20,7 +20,7 @@
 #include "app/overlaypanel.h"
 #include "app/identity.h"
 #include "control/layout.h"
-#include "control/previewsession.h"
+#include "control/enginesession.h"
 #include "app/sourceselection.h"
 #include "capture/capturesources.h"
 #include "control/displayrules.h"
@@ -56,21 +56,21 @@ void TCaptureForm::BuildDisplay() {
   displayLinks.selection = [this] { return selection_.get(); };
   displayLinks.overlay = [this]() -> TOverlayPanel& { return *overlay_; };
   displayLinks.wideChanged = [this] {
-    if (control_ && control_->EtatSession == esPreview) MajStatusTextes();
+    if (sessionControl() && sessionControl()->EtatSession == esPreview) MajStatusTextes();
   };
   displayLinks.mirrorsChanged = [this] {
-    if (!control_ || !control_->capturing()) MajStatusTextes();
+    if (!session_ || !session_->capturing()) MajStatusTextes();
   };
   display_ = std::make_unique<TPictureDisplay>(
       TPictureDisplay::Widgets{*this, *videoDisplay_, videoWindow_, *shape2_, *plaque_, *optionsFrame_}, parameters_,
-      preview_.get(), TPictureEffects(environment_.engine), std::move(displayLinks));
+      session_.get(), TPictureEffects(environment_.engine), std::move(displayLinks));
 
   TMonitorControls::Links monitorLinks;
   monitorLinks.command = [this](const char* name) { return Command(name); };
   monitorLinks.muteShown = [this] {
-    if (!control_ || !control_->capturing()) MajStatusTextes();
+    if (!session_ || !session_->capturing()) MajStatusTextes();
   };
-  monitor_ = new TMonitorControls(*buttonRow_, parameters_, preview_.get(), *shape2_, *plaque_, std::move(monitorLinks));
+  monitor_ = new TMonitorControls(*buttonRow_, parameters_, session_.get(), *shape2_, *plaque_, std::move(monitorLinks));
 
   // The shown panel's command is checked.
   connect(sidePanels_, &QStackedWidget::currentChanged, this, [this](int shown) {

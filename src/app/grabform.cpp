@@ -17,7 +17,7 @@
 #include "app/stillspanel.h"
 #include "app/optionspanel.h"
 #include "app/foldernaming.h"
-#include "control/previewsession.h"
+#include "control/enginesession.h"
 #include "capture/capturesources.h"
 #include "control/sessioncontrol.h"
 #include "control/stillgrab.h"
@@ -37,7 +37,7 @@ void TCaptureForm::BuildGrab() {
   TGrabHooks hooks;
   hooks.imageByImage = [this] { return imageByImage_; };
   hooks.imageGrabbed = [this] {
-    if (control_) control_->ImageGrabbed();
+    if (sessionControl()) sessionControl()->ImageGrabbed();
   };
   hooks.deinterlace = [this] { return !parameters_.InternalDeinterlacer || parameters_.InternalDeinterlacer->value; };
   hooks.aspect = [this] { return StillAspect(); };
@@ -71,8 +71,8 @@ TStillGrabber* TCaptureForm::stillGrabber() const { return stills_->grabber(); }
 
 // The shape a still takes, as the display shows the picture.
 QSize TCaptureForm::StillAspect() const {
-  const TStreamFormat format = preview_ ? preview_->Format() : TStreamFormat{};
-  const TVideoSource* video = preview_ ? preview_->CurrentVideo() : nullptr;
+  const TStreamFormat format = session_ ? session_->Format() : TStreamFormat{};
+  const TVideoSource* video = session_ ? session_->CurrentVideo() : nullptr;
   switch (parameters_.AspectRatio ? int(parameters_.AspectRatio->value) : 0) {
     case 1:
       return {4, 3};
@@ -91,7 +91,7 @@ void TCaptureForm::HandleNotification(const graph::GraphEvent& event) {
   if (stills_->Notify(event)) return;
   switch (event.notification) {
     case kNotifyWideScreen: {
-      const TVideoSource* video = preview_ ? preview_->CurrentVideo() : nullptr;
+      const TVideoSource* video = session_ ? session_->CurrentVideo() : nullptr;
       if ((!video || video->SceneDetector) && event.first == 1) display_->SetStreamWide(event.second == 1);
       display_->LayOutVideo();
       break;

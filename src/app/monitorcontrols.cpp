@@ -7,14 +7,14 @@
 
 #include "actions/superaction.h"
 #include "control/displayrules.h"
-#include "control/previewsession.h"
+#include "control/enginesession.h"
 #include "settings/parametertable.h"
 #include "texts.h"
 #include "ui/plaque.h"
 
-TMonitorControls::TMonitorControls(QWidget& row, TParameters& parameters, TPreviewSession* preview,
+TMonitorControls::TMonitorControls(QWidget& row, TParameters& parameters, TEngineSession* preview,
                                    TFrameShape& frame, Tplaque& backdrop, Links links)
-    : QObject(&row), parameters_(parameters), preview_(preview), frame_(frame), backdrop_(backdrop),
+    : QObject(&row), parameters_(parameters), session_(preview), frame_(frame), backdrop_(backdrop),
       links_(std::move(links)) {
   auto* layout = new QHBoxLayout(&row);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -62,20 +62,20 @@ void TMonitorControls::SetMuted(bool muted) {
 }
 
 void TMonitorControls::AppliquerVolume() {
-  if (!preview_ || !parameters_.Volume) return;
+  if (!session_ || !parameters_.Volume) return;
   const bool mute = parameters_.MuteOn && parameters_.MuteOn->value;
-  preview_->SetVolume(mute ? 0 : parameters_.Volume->value);
+  session_->SetVolume(mute ? 0 : parameters_.Volume->value);
 }
 
 void TMonitorControls::FreezePreview(bool frozen) {
-  if (preview_) preview_->FreezePreview(frozen);
+  if (session_) session_->FreezePreview(frozen);
   if (parameters_.FreezePreview) parameters_.FreezePreview->value = frozen;
   links_.command("taFreezepreview")->SetChecked(frozen);
 }
 
 // Cross-hatched while frozen, solid in the state's colour otherwise.
 void TMonitorControls::FreezeCapture(bool frozen) {
-  if (preview_) preview_->FreezeCapture(frozen);
+  if (session_) session_->FreezeCapture(frozen);
   if (parameters_.FreezeCapture) parameters_.FreezeCapture->value = frozen;
   links_.command("taFreezeCapture")->SetChecked(frozen);
   frame_.SetHatched(frozen);

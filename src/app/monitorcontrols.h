@@ -11,7 +11,7 @@ class QSlider;
 class QWidget;
 class TCustomSuperAction;
 class TFrameShape;
-class TPreviewSession;
+class TEngineSession;
 class Tplaque;
 struct TParameters;
 
@@ -25,7 +25,7 @@ class TMonitorControls : public QObject {
   };
   // Lays the volume's label, slider and gauge out in the row. Without a
   // preview (no engine) only the controls change.
-  TMonitorControls(QWidget& row, TParameters& parameters, TPreviewSession* preview, TFrameShape& frame,
+  TMonitorControls(QWidget& row, TParameters& parameters, TEngineSession* preview, TFrameShape& frame,
                    Tplaque& backdrop, Links links);
 
   QSlider* slider() const { return slider_; }
@@ -48,7 +48,7 @@ class TMonitorControls : public QObject {
   void VolumeChanged(int value);
 
   TParameters& parameters_;
-  TPreviewSession* preview_;
+  TEngineSession* session_;
   TFrameShape& frame_;
   Tplaque& backdrop_;
   Links links_;

@@ -291,9 +291,10 @@ void TOptionsPanel::BitrateChanged(const QString& text) {
 void TOptionsPanel::EditEncoder(bool mp3) {
   if (!environment_.engine) return;
   if (links_.capturing()) return;  // not under a running capture
-  const TSettingsObject encoder = EncoderSettings(*environment_.engine, mp3);
-  if (!encoder.object) return;
-  TPropertyEditor dialog(encoder.name, encoder.object, options_.window());
+  TElementProperties encoder = EncoderSettings(*environment_.engine, mp3);
+  if (!encoder) return;
+  const QString name = encoder.name();
+  TPropertyEditor dialog(name, std::move(encoder), options_.window());
   if (environment_.runDialog)
     environment_.runDialog(dialog);
   else

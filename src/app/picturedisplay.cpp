@@ -9,7 +9,7 @@
 #include "app/sourceselection.h"
 #include "capture/capturesources.h"
 #include "control/layout.h"
-#include "control/previewsession.h"
+#include "control/enginesession.h"
 #include "settings/parametertable.h"
 #include "texts.h"
 #include "ui/optionsframe.h"
@@ -38,16 +38,16 @@ void EnableGroup(QButtonGroup* group, bool enabled) {
 
 }  // namespace
 
-TPictureDisplay::TPictureDisplay(Widgets widgets, TParameters& parameters, TPreviewSession* preview,
+TPictureDisplay::TPictureDisplay(Widgets widgets, TParameters& parameters, TEngineSession* preview,
                                  TPictureEffects effects, Links links)
     : widgets_(widgets),
       parameters_(parameters),
-      preview_(preview),
+      session_(preview),
       effects_(effects),
       links_(std::move(links)),
       picture_(widgets.picture) {}
 
-bool TPictureDisplay::HasVideo() const { return preview_ && preview_->CurrentVideo(); }
+bool TPictureDisplay::HasVideo() const { return session_ && session_->CurrentVideo(); }
 
 bool TPictureDisplay::fullScreen() const { return widgets_.backdrop.isVisible(); }
 
@@ -85,7 +85,7 @@ void TPictureDisplay::SetAspectRatio(int choice) {
 void TPictureDisplay::LayOutVideo() {
   if (!picture_) return;
   const QRect panel = widgets_.panel.geometry();  // in the video area
-  const TVideoSource* video = preview_ ? preview_->CurrentVideo() : nullptr;
+  const TVideoSource* video = session_ ? session_->CurrentVideo() : nullptr;
   if (!video) {
     // No picture: the panel's black, framed.
     if (picture_->parentWidget() == &widgets_.panel) picture_->setGeometry(QRect(QPoint(), panel.size()));
@@ -93,7 +93,7 @@ void TPictureDisplay::LayOutVideo() {
     picture_->SetFill(false);
     return;
   }
-  const TStreamFormat format = preview_->Format();
+  const TStreamFormat format = session_->Format();
   TAspectInput input;
   input.aspectRatio = parameters_.AspectRatio ? parameters_.AspectRatio->value : int(arNormal);
   input.hasSceneFilter = video->SceneDetector != nullptr;
@@ -153,8 +153,8 @@ void TPictureDisplay::SetPreviewLocked(bool locked) {
 
 void TPictureDisplay::ApplyPreviewLock() {
   TSourceSelection* selection = links_.selection();
-  if (!preview_ || !selection) return;
-  const TVideoSource* video = preview_->CurrentVideo();
+  if (!session_ || !selection) return;
+  const TVideoSource* video = session_->CurrentVideo();
   const bool locked = parameters_.PreviewLocked && parameters_.PreviewLocked->value;
   lockApplied_ = true;
   if (locked) {
@@ -176,17 +176,17 @@ void TPictureDisplay::ApplyPreviewLock() {
     }
     switch (rule.sources) {
       case TSourceRule::AudioFromVideoDevice: {
-        const TAudioSource* audio = preview_->CurrentAudio();
+        const TAudioSource* audio = session_->CurrentAudio();
         if (!video || !audio || audio->Device == video->Device) break;
-        for (const QString& name : preview_->AudioSourceNames())
-          if (const TAudioSource* candidate = preview_->AudioSource(name); candidate && candidate->Device == video->Device) {
+        for (const QString& name : session_->AudioSourceNames())
+          if (const TAudioSource* candidate = session_->AudioSource(name); candidate && candidate->Device == video->Device) {
             selection->ActiverAudio(name);
             break;
           }
         break;
       }
       case TSourceRule::DeselectAudio:
-        if (preview_->CurrentAudio()) selection->ActiverAudio(Text(texts::kNoAudioStream));
+        if (session_->CurrentAudio()) selection->ActiverAudio(Text(texts::kNoAudioStream));
         break;
       case TSourceRule::DeselectVideo:
         if (video) selection->ActiverVideo(Text(texts::kNoVideoStream));
@@ -203,7 +203,7 @@ void TPictureDisplay::ApplyPreviewLock() {
     for (const char* name : kRatioActions) links_.command(name)->setEnabled(true);
     if (parameters_.WantAudioSource) {
       const QString wanted = parameters_.WantAudioSource->value;
-      const TAudioSource* audio = preview_->CurrentAudio();
+      const TAudioSource* audio = session_->CurrentAudio();
       if (!wanted.isEmpty() && (audio ? audio->Name : Text(texts::kNoAudioStream)) != wanted)
         selection->ActiverAudio(wanted);
     }

@@ -15,7 +15,7 @@ class TCustomSuperAction;
 class TFrameShape;
 class TOptionsFrame;
 class TOverlayPanel;
-class TPreviewSession;
+class TEngineSession;
 class TSourceSelection;
 class TVideoWindow;
 class Tplaque;
@@ -40,7 +40,7 @@ class TPictureDisplay {
     std::function<void()> wideChanged;
     std::function<void()> mirrorsChanged;
   };
-  TPictureDisplay(Widgets widgets, TParameters& parameters, TPreviewSession* preview, TPictureEffects effects,
+  TPictureDisplay(Widgets widgets, TParameters& parameters, TEngineSession* preview, TPictureEffects effects,
                   Links links);
 
   bool HasVideo() const;
@@ -70,7 +70,7 @@ class TPictureDisplay {
  private:
   Widgets widgets_;
   TParameters& parameters_;
-  TPreviewSession* preview_;
+  TEngineSession* session_;
   TPictureEffects effects_;
   Links links_;
   QPointer<TVideoWindow> picture_;  // the window deletes it before the engine goes

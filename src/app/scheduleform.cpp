@@ -11,6 +11,7 @@
 #include "app/schedulepanel.h"
 #include "app/statusline.h"
 #include "app/identity.h"
+#include "control/enginesession.h"
 #include "control/schedule.h"
 #include "control/sessioncontrol.h"
 #include "settings/conversions.h"
@@ -26,7 +27,7 @@ QString Text(const char* text) { return QString::fromUtf8(text); }
 void TCaptureForm::BuildSchedule() {
   TSchedulePanel::Links links;
   links.state = [this] {
-    switch (control_ ? control_->EtatSession : esPreview) {
+    switch (sessionControl() ? sessionControl()->EtatSession : esPreview) {
       case esProgramme: return TSchedulePanel::TState::Scheduled;
       case esCapture: return TSchedulePanel::TState::Capturing;
       case esCaptureProgrammee: return TSchedulePanel::TState::ScheduledCapture;
@@ -36,7 +37,7 @@ void TCaptureForm::BuildSchedule() {
   links.start = [this] { lancerEnregistrement(); };
   links.end = [this] { stopperEnregistrement(); };
   links.startNow = [this] {
-    control_->EtatSession = esProgramme;
+    sessionControl()->EtatSession = esProgramme;
     lancerEnregistrement();
   };
   schedule_ = std::make_unique<TSchedulePanel>(*programmerFrame_, parameters_, *folderNaming_, desktop_, *status_,
@@ -48,32 +49,32 @@ void TCaptureForm::BuildSchedule() {
 TScheduleClock* TCaptureForm::scheduleClock() const { return &schedule_->clock(); }
 
 void TCaptureForm::lancerEnregistrement() {
-  if (!control_ || control_->EtatSession != esProgramme) return;
+  if (!sessionControl() || sessionControl()->EtatSession != esProgramme) return;
   // Its end already passed (the machine slept through it): nothing starts.
   if (schedule_->EndPassed()) {
     schedule_->AnnulerAlarme();
     AfficherPreview();
     return;
   }
-  if (control_->PreparerCapture() && schedule_->ProgrammerFin()) {
+  if (session_->PreparerCapture() && schedule_->ProgrammerFin()) {
     AfficherCaptureProgrammee();
   } else {
     schedule_->AnnulerAlarme();
-    if (control_->capturing() || control_->session().recording()) (void)control_->ArreterCapture();
+    if (sessionControl()->capturing() || sessionControl()->session().recording()) (void)session_->ArreterCapture();
     AfficherPreview();
   }
 }
 
 void TCaptureForm::stopperEnregistrement() {
-  if (!control_ || control_->EtatSession != esCaptureProgrammee) return;
+  if (!sessionControl() || sessionControl()->EtatSession != esCaptureProgrammee) return;
   schedule_->AnnulerAlarme();
-  (void)control_->ArreterCapture();
+  (void)session_->ArreterCapture();
   AfficherPreview();
 }
 
 void TCaptureForm::acProgrammerBasculeExecute(QObject*) {
-  if (!control_) return;
-  switch (control_->EtatSession) {
+  if (!sessionControl()) return;
+  switch (sessionControl()->EtatSession) {
     case esPreview:
       if (schedule_->Programmer()) AfficherProgramme();
       break;
@@ -99,7 +100,7 @@ void TCaptureForm::ShowScheduleState(bool scheduled) {
 }
 
 void TCaptureForm::AfficherProgramme() {
-  control_->EtatSession = esProgramme;
+  sessionControl()->EtatSession = esProgramme;
   SetFrameColour(Qt::yellow);
   ShowScheduleState(true);
   if (TCustomSuperAction* cut = al_.FindByObjectName("acCouper")) cut->setEnabled(false);
@@ -114,7 +115,7 @@ void TCaptureForm::AfficherProgramme() {
 
 void TCaptureForm::AfficherCaptureProgrammee() {
   AfficherCapture();
-  control_->EtatSession = esCaptureProgrammee;
+  sessionControl()->EtatSession = esCaptureProgrammee;
   SetFrameColour(Qt::magenta);
   ShowScheduleState(true);
   status_->SetState(Text(texts::kStatusCaptureUntil).arg(schedule_->AlarmText()));

@@ -23,7 +23,7 @@
 #include "app/helpframe.h"
 #include "app/foldernaming.h"
 #include "app/identity.h"
-#include "control/previewsession.h"
+#include "control/enginesession.h"
 #include "app/sourceselection.h"
 #include "ui/programmerframe.h"
 #include "capture/capturesources.h"
@@ -65,7 +65,7 @@ void TCaptureForm::BuildSessionControl() {
   };
   hooks.settings = [this] {
     // The preference is read at each start, as the others are.
-    if (parameters_.EmpreintesImages && preview_) preview_->SetFrameManifests(parameters_.EmpreintesImages->value);
+    if (parameters_.EmpreintesImages && session_) session_->SetFrameManifests(parameters_.EmpreintesImages->value);
     TCaptureSettings settings;
     if (parameters_.GarderFormatDV) settings.keepDvFormat = parameters_.GarderFormatDV->value;
     if (parameters_.FrequenceDVNative) settings.nativeDvRate = parameters_.FrequenceDVNative->value;
@@ -105,40 +105,36 @@ void TCaptureForm::BuildSessionControl() {
   hooks.framerate = [this] { return parameters_.Framerate ? parameters_.Framerate->value : 18.0; };
   // The capture files join the stills in the session list.
   hooks.listed = [this](const TDataFichier& file) { listeFrame_->Add(file); };
-  control_ = std::make_unique<TSessionControl>(*environment_.engine, journal_.get(), std::move(hooks));
-  if (preview_) {
-    preview_->beforeEvent = [this](const graph::GraphEvent& event) {
-      // The session takes the notices that are its own (a WAV file that is
-      // nearly full goes on in the next one); the window the others.
-      const bool session = control_->HandleEvent(event);
-      if (event.notification && !session) {
-        HandleNotification(event);
-        return true;
-      }
-      if (!session) return false;
-      // The capture ended (a failure, or a cut that could not be made).
-      if (!control_->capturing()) AfficherPreview();
-      return true;
-    };
-  }
+  session_->AttachCaptures(journal_.get(), std::move(hooks));
+  // The session takes the notices that are its own (a WAV file that is
+  // nearly full goes on in the next one); the window the others.
+  connect(session_.get(), &TEngineSession::notified, this, &TCaptureForm::HandleNotification);
+  // A capture that ended by itself (a failure, a lost source, a change of
+  // sources) shows the preview again.
+  connect(session_.get(), &TEngineSession::captureEnded, this, [this] {
+    if (!session_->capturing() && sessionControl()->EtatSession == esPreview) AfficherPreview();
+  });
+  connect(session_.get(), &TEngineSession::counts, this, &TCaptureForm::ShowCounts);
   statusTimer_ = new QTimer(this);
   statusTimer_->setInterval(kStatusTimerMs);
-  connect(statusTimer_, &QTimer::timeout, this, &TCaptureForm::OnStatusTimer);
+  connect(statusTimer_, &QTimer::timeout, this, [this] { camcorders_->Refresh(); });
   statusTimer_->start();
   connect(sourcesFrame_->leFramerate, &QLineEdit::editingFinished, this, &TCaptureForm::leFramerateExit);
 }
 
+TSessionControl* TCaptureForm::sessionControl() const { return session_ ? session_->captures() : nullptr; }
+
 // --- Commands -------------------------------------------------------------------------
 
 void TCaptureForm::saCapturerBasculeExecute(QObject*) {
-  if (!control_) return;
-  switch (control_->EtatSession) {
+  if (!sessionControl()) return;
+  switch (sessionControl()->EtatSession) {
     case esPreview:
-      if (control_->PreparerCapture()) AfficherCapture();
+      if (session_->PreparerCapture()) AfficherCapture();
       break;
     case esProgramme:
       // Started now, with its end kept.
-      if (control_->PreparerCapture()) {
+      if (session_->PreparerCapture()) {
         AfficherCaptureProgrammee();
         schedule_->ProgrammerFin();
         AfficherCaptureProgrammee();
@@ -149,11 +145,11 @@ void TCaptureForm::saCapturerBasculeExecute(QObject*) {
       break;
     case esCapture:
     case esCaptureProgrammee: {
-      const bool scheduled = control_->EtatSession == esCaptureProgrammee;
+      const bool scheduled = sessionControl()->EtatSession == esCaptureProgrammee;
       // A source lost under the capture: the graph goes down with it.
-      if (const TOutcome stopped = control_->ArreterCapture();
+      if (const TOutcome stopped = session_->ArreterCapture();
           !stopped && stopped.failure().reason == TCaptureFailure::Reason::DeviceLost)
-        control_->AbandonnerCapture();
+        sessionControl()->AbandonnerCapture();
       AfficherPreview();
       if (scheduled) schedule_->AnnulerAlarme();
       break;
@@ -162,10 +158,10 @@ void TCaptureForm::saCapturerBasculeExecute(QObject*) {
 }
 
 void TCaptureForm::acCouperExecute(QObject*) {
-  if (!control_ || !control_->capturing()) return;
+  if (!session_ || !session_->capturing()) return;
   // A cut that went wrong may still go on in the next part.
-  (void)control_->Couper();
-  if (!control_->capturing()) AfficherPreview();
+  (void)session_->Couper();
+  if (!sessionControl()->capturing()) AfficherPreview();
 }
 
 // --- Presentation ---------------------------------------------------------------------
@@ -183,7 +179,7 @@ void TCaptureForm::SetFrameColour(const QColor& colour) {
 QColor TCaptureForm::frameColour() const { return shape2_->colour(); }
 
 void TCaptureForm::AfficherPreview() {
-  if (control_) control_->EtatSession = esPreview;
+  if (sessionControl()) sessionControl()->EtatSession = esPreview;
   // The camcorder decoded whole again after a half-size recording.
   if (std::exchange(halfSizeShown_, false) && selection_) selection_->ShowPictureSize(false);
   ShowCapturing(false, kPreviewFrame);
@@ -218,10 +214,10 @@ void TCaptureForm::ShowCapturing(bool capturing, const QColor& frame) {
 // which sources take part. Empty without a source.
 QString TCaptureForm::SourcesSummary(bool videoCounts, bool audioCounts) const {
   QString summary;
-  if (!preview_) return summary;
-  if (preview_->CurrentVideo() && videoCounts)
+  if (!session_) return summary;
+  if (session_->CurrentVideo() && videoCounts)
     summary = "Vid: " + sourcesFrame_->cboxvideo->currentText().left(3).toUpper();
-  if (preview_->CurrentAudio() && audioCounts)
+  if (session_->CurrentAudio() && audioCounts)
     summary += (summary.isEmpty() ? "" : " - ") + QStringLiteral("Aud: ") + sourcesFrame_->cboxAudio->currentText().left(3);
   const int format = parameters_.CaptureFormat ? parameters_.CaptureFormat->value : 0;
   if (!summary.isEmpty()) summary += "=>" + FormatCaptureShortName(static_cast<std::uint8_t>(format));
@@ -231,20 +227,20 @@ QString TCaptureForm::SourcesSummary(bool videoCounts, bool audioCounts) const {
 // "Capturer" can be pressed when there is something to capture.
 void TCaptureForm::EnableCapture() {
   TCustomSuperAction* capture = al_.FindByObjectName("saCapturerBascule");
-  if (!capture || (control_ && control_->EtatSession != esPreview)) return;
-  capture->setEnabled(preview_ && (preview_->CurrentVideo() || preview_->CurrentAudio()));
+  if (!capture || (sessionControl() && sessionControl()->EtatSession != esPreview)) return;
+  capture->setEnabled(session_ && (session_->CurrentVideo() || session_->CurrentAudio()));
 }
 
 void TCaptureForm::AfficherCapture() {
-  if (control_) control_->EtatSession = esCapture;
+  if (sessionControl()) sessionControl()->EtatSession = esCapture;
   ShowCapturing(true, Qt::red);
-  if (selection_ && preview_->Format().dvHalfRes) {
+  if (selection_ && session_->Format().dvHalfRes) {
     selection_->ShowPictureSize(true);
     halfSizeShown_ = true;
   }
   // A capture frozen beforehand starts frozen.
   if (const TCustomSuperAction* freeze = al_.FindByObjectName("taFreezeCapture"); freeze && freeze->IsChecked())
-    preview_->FreezeCapture(true);
+    session_->FreezeCapture(true);
   const int format = parameters_.CaptureFormat ? parameters_.CaptureFormat->value : 0;
   status_->SetState(SourcesSummary(format != fcWav && format != fcMp3, format != fcImageByImage));
 }
@@ -263,7 +259,7 @@ void TCaptureForm::MajStatusTextes() {
                                                                      parameters_.WideScreen && parameters_.WideScreen->value,
                                                                      display_->verticalMirror()),
                     display_->horizontalMirror() ? " h" : "");
-  if (preview_)
+  if (session_)
     if (const QString sources = SourcesSummary(true, true); !sources.isEmpty()) status_->SetSources(sources);
   if (folderNaming_ && !folderNaming_->NomVideo().isEmpty()) {
     const QString drive = TFolderNaming::DriveOf(folderNaming_->NomVideo());
@@ -274,17 +270,15 @@ void TCaptureForm::MajStatusTextes() {
 
 QStringList TCaptureForm::statusTexts() const { return status_->texts(); }
 
-void TCaptureForm::OnStatusTimer() {
-  camcorders_->Refresh();
-  if (!control_ || !control_->capturing()) return;
-  status_->SetSources(TSessionControl::DurationText(control_->DebutCapture().secsTo(QDateTime::currentDateTime())));
+void TCaptureForm::ShowCounts(const TCaptureCounts& counts) {
+  status_->SetSources(TSessionControl::DurationText(counts.seconds));
   const int format = parameters_.CaptureFormat ? parameters_.CaptureFormat->value : 0;
   if (format == fcWav)
     status_->SetInfo(Text(texts::kStatusAudioWav));
   else if (format == fcMp3)
     status_->SetInfo(Text(texts::kStatusAudioMp3));
-  else if (const auto counts = control_->DroppedFrames())
-    status_->SetInfo(Text(texts::kStatusLostFrames).arg(counts->first).arg(counts->first + counts->second));
+  else if (counts.counted)
+    status_->SetInfo(Text(texts::kStatusLostFrames).arg(counts.dropped).arg(counts.dropped + counts.seen));
   else
     status_->SetInfo({});
 }

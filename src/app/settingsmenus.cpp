@@ -10,7 +10,7 @@
 #include <QToolButton>
 
 #include "control/encoders.h"
-#include "control/previewsession.h"
+#include "control/enginesession.h"
 #include "app/sourceselection.h"
 #include "capture/capturesources.h"
 #include "capture/crossbar.h"
@@ -47,16 +47,16 @@ int TSourceSelection::RunDialog(QDialog& dialog) {
 // The settings buttons close the file being written, take the source down
 // (its device stays) and open its menu under the button.
 void TSourceSelection::VideoPropBtnClick() {
-  Call(hooks_.CloreFichier);
-  settingsVideo_ = preview_.CurrentVideo();
-  preview_.DeactivateVideo(false);
+  (void)session_.CloreFichier();
+  settingsVideo_ = session_.CurrentVideo();
+  session_.DeactivateVideo(false);
   PopUp(VideoSettingsMenuPopup(), *frame_.sbVideoSettings);
 }
 
 void TSourceSelection::AudiopropBtnClick() {
-  Call(hooks_.CloreFichier);
-  settingsAudio_ = preview_.CurrentAudio();
-  preview_.DeactivateAudio(false);
+  (void)session_.CloreFichier();
+  settingsAudio_ = session_.CurrentAudio();
+  session_.DeactivateAudio(false);
   PopUp(AudioSettingsMenuPopup(), *frame_.sbAudioSettings);
 }
 
@@ -68,12 +68,12 @@ QMenu* TSourceSelection::VideoSettingsMenuPopup() { return BuildMenu(MenuSide::V
 QMenu* TSourceSelection::AudioSettingsMenuPopup() { return BuildMenu(MenuSide::Audio); }
 
 TVideoSource* TSourceSelection::SettingsVideo() const {
-  TVideoSource* current = preview_.CurrentVideo();
+  TVideoSource* current = session_.CurrentVideo();
   return current ? current : settingsVideo_;
 }
 
 TAudioSource* TSourceSelection::SettingsAudio() const {
-  TAudioSource* current = preview_.CurrentAudio();
+  TAudioSource* current = session_.CurrentAudio();
   return current ? current : settingsAudio_;
 }
 
@@ -137,9 +137,9 @@ void TSourceSelection::AddVideoEntries(QMenu& menu, bool fullSet) {
       RunDialog(dialog);
     });
   if (!fullSet) return;
-  if (const TSettingsObject filter = SourceFilterSettings(device); filter.object)
+  if (TElementProperties filter = SourceFilterSettings(device))
     AddEntry(menu, side, texts::kMenuVideoFilter, [this, filter, name] {
-      TPropertyEditor dialog(name, filter.object, frame_.window());
+      TPropertyEditor dialog(name, filter, frame_.window());
       RunDialog(dialog);
     });
   if (IV4l2Inputs* inputs = settings ? settings->Inputs() : nullptr) {
@@ -163,9 +163,9 @@ void TSourceSelection::AddVideoEntries(QMenu& menu, bool fullSet) {
 
 void TSourceSelection::AddAudioEntries(QMenu& menu) {
   TAudioSource* audio = SettingsAudio();
-  if (const TSettingsObject filter = SourceFilterSettings(DeviceOf(audio)); filter.object)
+  if (TElementProperties filter = SourceFilterSettings(DeviceOf(audio)))
     AddEntry(menu, MenuSide::Audio, texts::kMenuAudioFilter, [this, filter, name = audio->Name] {
-      TPropertyEditor dialog(name, filter.object, frame_.window());
+      TPropertyEditor dialog(name, filter, frame_.window());
       RunDialog(dialog);
     });
   // The TV sound is the card's tuner's.
@@ -210,7 +210,7 @@ void TSourceSelection::AfterSettings(MenuSide side) {
     ActiverAudio(frame_.cboxAudio->currentText());
   ActiverFormatCapture(ShownFormatCode());
   deferredStart_ = false;
-  preview_.Play();
+  session_.Play();
 }
 
 // The card's input the user chose, routed when its source is activated.

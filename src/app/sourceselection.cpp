@@ -11,7 +11,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
-#include "control/previewsession.h"
+#include "control/enginesession.h"
 #include "capture/capturesources.h"
 #include "capture/crossbar.h"
 #include "capture/devicesettings.h"
@@ -75,9 +75,9 @@ bool TSourceCheckList::Admit(const QString& driverName) {
 
 // --- Selection ----------------------------------------------------------------------
 
-TSourceSelection::TSourceSelection(TPreviewSession& preview, TSourcesFrame& frame, const TParameters& parameters,
+TSourceSelection::TSourceSelection(TEngineSession& preview, TSourcesFrame& frame, const TParameters& parameters,
                                    TSelectionHooks hooks, QObject* parent)
-    : QObject(parent), preview_(preview), frame_(frame), parameters_(parameters), hooks_(std::move(hooks)) {
+    : QObject(parent), session_(preview), frame_(frame), parameters_(parameters), hooks_(std::move(hooks)) {
   // The user's choices only: the program's own changes of the lists are not
   // events.
   connect(frame_.cboxvideo, &QComboBox::activated, this, &TSourceSelection::cboxVideoChange);
@@ -89,16 +89,16 @@ TSourceSelection::TSourceSelection(TPreviewSession& preview, TSourcesFrame& fram
   connect(frame_.sbFormatCapturesettings, &QToolButton::clicked, this,
           &TSourceSelection::SourcesFramesbFormatCapturesettingsClick);
   connect(frame_.ActualiserVideoSpeedBtn, &QToolButton::clicked, this, &TSourceSelection::ActualiserVideoBtnClick);
-  connect(&preview_, &TPreviewSession::devicesChanged, this, &TSourceSelection::DevicesChanged);
+  connect(&session_, &TEngineSession::devicesChanged, this, &TSourceSelection::DevicesChanged);
   // The format is known for sure once the streams run: the labels follow it.
-  preview_.OnFormatKnown([this] {
-    if (preview_.CurrentVideo()) ShowVideoFormat();
-    if (preview_.CurrentAudio()) ShowAudioFormat();
+  connect(&session_, &TEngineSession::formatKnown, this, [this] {
+    if (session_.CurrentVideo()) ShowVideoFormat();
+    if (session_.CurrentAudio()) ShowAudioFormat();
     // A device whose stream turns out to be MPEG offers its native format.
-    if (preview_.CurrentVideo() && NativeFormats(*preview_.CurrentVideo()->Device) != listedNative_)
+    if (session_.CurrentVideo() && NativeFormats(*session_.CurrentVideo()->Device) != listedNative_)
       ActiverFormatCapture(parameters_.CaptureFormat->value);
   });
-  connect(&preview_, &TPreviewSession::deviceLost, this, [this](const QString& source, bool endedCapture) {
+  connect(&session_, &TEngineSession::deviceLost, this, [this](const QString& source, bool endedCapture) {
     // With "Notifier" on the device changes are followed instead; but those
     // that came while capturing were let go, so a loss that ends a capture
     // is always followed.
@@ -109,7 +109,6 @@ TSourceSelection::TSourceSelection(TPreviewSession& preview, TSourcesFrame& fram
 }
 
 TSourceSelection::~TSourceSelection() {
-  preview_.OnFormatKnown(nullptr);
   // The crossbar reads the card of a device that goes with the preview.
   crossbar_.reset();
   cardCrossbar_.reset();
@@ -128,9 +127,9 @@ bool TSourceSelection::ChargerDrivers() {
     settingsVideo_ = nullptr;
     settingsAudio_ = nullptr;
     ++enumerations_;
-    if (!preview_.ChargerDrivers([this](const TCaptureDevice& device) { return Admitted(device); })) return false;
-    UpdateInPlace(*frame_.cboxvideo, preview_.VideoSourceNames(), NoVideo());
-    UpdateInPlace(*frame_.cboxAudio, preview_.AudioSourceNames(), NoAudio());
+    if (!session_.ChargerDrivers([this](const TCaptureDevice& device) { return Admitted(device); })) return false;
+    UpdateInPlace(*frame_.cboxvideo, session_.VideoSourceNames(), NoVideo());
+    UpdateInPlace(*frame_.cboxAudio, session_.AudioSourceNames(), NoAudio());
     return true;
   } catch (const std::exception& error) {
     qCWarning(lcSelection) << "ChargerDrivers:" << error.what();
@@ -144,15 +143,15 @@ void TSourceSelection::ClearSources() {
   cardCrossbar_.reset();
   settingsVideo_ = nullptr;
   settingsAudio_ = nullptr;
-  preview_.ClearSources();
+  session_.ClearSources();
 }
 
 void TSourceSelection::Play() {
-  if (!deferredStart_) preview_.Play();
+  if (!deferredStart_) session_.Play();
 }
 
 bool TSourceSelection::ActiverVideo(const QString& name) {
-  const TVideoSource* current = preview_.CurrentVideo();
+  const TVideoSource* current = session_.CurrentVideo();
   QComboBox& list = *frame_.cboxvideo;
   if (current && current->Name == name) return true;
   if (!current && name == NoVideo()) {
@@ -160,23 +159,22 @@ bool TSourceSelection::ActiverVideo(const QString& name) {
     Call(hooks_.SourceVideoAbsente);
     return true;
   }
-  if (hooks_.capturing && hooks_.capturing()) Call(hooks_.ArreterCapture);
   const bool listed = SelectText(list, name);
   const QString target = listed ? name : list.itemText(0);
   TVideoSource* source = nullptr;
   if (target != NoVideo()) {
-    source = preview_.VideoSource(target);
-    if (!source) source = preview_.FirstVideoSource();
+    source = session_.VideoSource(target);
+    if (!source) source = session_.FirstVideoSource();
   }
   if (!source) {
     SelectText(list, NoVideo());
-    if (preview_.DeactivateVideo(true)) {
+    if (session_.DeactivateVideo(true)) {
       parameters_.SourceVideo->value = NoVideo();
       Call(hooks_.SourceVideoAbsente);
     }
   } else {
     RouteChosenInput(*source);
-    if (!preview_.ActivateVideo(*source)) {
+    if (!session_.ActivateVideo(*source)) {
       const QString failed = source->Device->DriverName;
       failed_ << failed;
       if (hooks_.tell) hooks_.tell(QString::fromUtf8(texts::kSourceExcluded).arg(source->Name));
@@ -189,20 +187,20 @@ bool TSourceSelection::ActiverVideo(const QString& name) {
   }
   SelectText(list, parameters_.SourceVideo->value);
   Call(hooks_.AfficherPreview);
-  if (TVideoSource* shown = preview_.CurrentVideo()) {
+  if (TVideoSource* shown = session_.CurrentVideo()) {
     // A camcorder announces its 16:9 state again.
     if (shown->SceneDetector) shown->SceneDetector->ForgetWide();
     Call(hooks_.layoutVideoArea);
-    if (hooks_.enableFreezeCapture) hooks_.enableFreezeCapture(!preview_.Format().compressed);
+    if (hooks_.enableFreezeCapture) hooks_.enableFreezeCapture(!session_.Format().compressed);
     if (parameters_.WhenIncrust && parameters_.DureeIncruster)
-      preview_.effects().SetTiming(parameters_.WhenIncrust->value, parameters_.DureeIncruster->value);
+      session_.effects().SetTiming(parameters_.WhenIncrust->value, parameters_.DureeIncruster->value);
   }
   Play();
   return true;
 }
 
 void TSourceSelection::ShowVideoFormat() {
-  const TStreamFormat format = preview_.Format();
+  const TStreamFormat format = session_.Format();
   if (format.dvHalfRes) {
     ShowPictureSize(true);
     return;
@@ -213,8 +211,8 @@ void TSourceSelection::ShowVideoFormat() {
 }
 
 void TSourceSelection::ShowPictureSize(bool half) {
-  const TStreamFormat format = preview_.Format();
-  if (!half && preview_.CurrentVideo()) {
+  const TStreamFormat format = session_.Format();
+  if (!half && session_.CurrentVideo()) {
     ShowVideoFormat();
     return;
   }
@@ -225,14 +223,14 @@ void TSourceSelection::ShowPictureSize(bool half) {
 }
 
 void TSourceSelection::ShowAudioFormat() {
-  const TStreamFormat format = preview_.Format();
+  const TStreamFormat format = session_.Format();
   frame_.LabAudio->setText(
       QString::fromUtf8(texts::kAudioFormatLabel).arg(format.audioRate).arg(format.audioBits).arg(format.audioChannels));
 }
 
 bool TSourceSelection::ActiverAudio(const QString& name) {
   QComboBox& list = *frame_.cboxAudio;
-  const TAudioSource* current = preview_.CurrentAudio();
+  const TAudioSource* current = session_.CurrentAudio();
   // The source already active: nothing to do, not even a restart.
   if (current && current->Name == name && list.findText(name) >= 0) {
     SelectText(list, name);
@@ -240,8 +238,8 @@ bool TSourceSelection::ActiverAudio(const QString& name) {
   }
   // The sound changes between files, never under one (a script's
   // "source_audio" during a capture).
-  if (hooks_.capturing && hooks_.capturing()) Call(hooks_.ArreterCapture);
-  preview_.Stop();
+  if (session_.capturing()) (void)session_.ArreterCapture();
+  session_.Stop();
   QString target;
   bool process = true, activated = true;
   if (list.findText(name) < 0) {
@@ -258,13 +256,13 @@ bool TSourceSelection::ActiverAudio(const QString& name) {
     }
   }
   if (process && target != NoAudio()) {
-    TAudioSource* source = preview_.AudioSource(target);
-    if (!source) source = preview_.FirstAudioSource();
-    if (!source || preview_.ActivateAudio(*source)) {
+    TAudioSource* source = session_.AudioSource(target);
+    if (!source) source = session_.FirstAudioSource();
+    if (!source || session_.ActivateAudio(*source)) {
       ShowAudioFormat();
       Call(hooks_.SourceAudioPresente);
       FillEntries();
-      frame_.gbFormatCapture->setVisible(preview_.CurrentVideo() || preview_.CurrentAudio());
+      frame_.gbFormatCapture->setVisible(session_.CurrentVideo() || session_.CurrentAudio());
       Call(hooks_.MajStatusTextes);
     } else {
       activated = false;
@@ -273,7 +271,7 @@ bool TSourceSelection::ActiverAudio(const QString& name) {
       ActualiserVideoBtnClick();
     }
   } else if (process) {
-    preview_.DeactivateAudio(true);
+    session_.DeactivateAudio(true);
     frame_.cbEntries->hide();
     Call(hooks_.SourceAudioAbsente);
   }
@@ -285,7 +283,7 @@ bool TSourceSelection::ActiverAudio(const QString& name) {
 void TSourceSelection::FillEntries() {
   QComboBox& entries = *frame_.cbEntries;
   entries.clear();
-  const TAudioSource* current = preview_.CurrentAudio();
+  const TAudioSource* current = session_.CurrentAudio();
   ISoundPorts* ports = current && current->Device->Kind == dkAudio && current->Device->settings()
                            ? current->Device->settings()->SoundPorts()
                            : nullptr;
@@ -303,18 +301,8 @@ void TSourceSelection::FillEntries() {
 
 void TSourceSelection::ActiverFormatCapture(int wantedCode) {
   QStringList names;
-  listedNative_ = preview_.CurrentVideo() ? NativeFormats(*preview_.CurrentVideo()->Device) : 0;
-  if (const TVideoSource* video = preview_.CurrentVideo()) {
-    for (const std::uint8_t native : {video->Device->NativeFormat1, video->Device->NativeFormat2})
-      if (native) names << FormatCaptureName(native);
-    names << FormatCaptureName(fcDvType2Recompressed);
-    if (gst::FactoryExists("avenc_mpeg4")) names << FormatCaptureName(fcDivx);
-    names << FormatCaptureName(fcWmv) << FormatCaptureName(fcImageByImage);
-  }
-  if (preview_.CurrentAudio()) {
-    names << FormatCaptureName(fcWav);
-    if (gst::FactoryExists("lamemp3enc")) names << FormatCaptureName(fcMp3);
-  }
+  listedNative_ = session_.CurrentVideo() ? NativeFormats(*session_.CurrentVideo()->Device) : 0;
+  for (const TFormatCapture format : session_.FormatsOffered()) names << FormatCaptureName(format);
   QComboBox& list = *frame_.cbFormatCapture;
   list.clear();
   list.addItems(names);
@@ -347,13 +335,13 @@ int TSourceSelection::ShownFormatCode() const { return FormatCaptureFromName(fra
 
 void TSourceSelection::cboxVideoChange() {
   const QString text = frame_.cboxvideo->currentText();
-  if ((preview_.CurrentVideo() && preview_.CurrentVideo()->Name == text) ||
-      (!preview_.CurrentVideo() && text == NoVideo()))
+  if ((session_.CurrentVideo() && session_.CurrentVideo()->Name == text) ||
+      (!session_.CurrentVideo() && text == NoVideo()))
     return;
   ActiverVideo(text);
   parameters_.WantVideoSource->value = text;
   int code = parameters_.CaptureFormat->value;
-  if (parameters_.PreviewLocked->value && preview_.CurrentVideo() && (code == fcWav || code == fcMp3)) code = 0;
+  if (parameters_.PreviewLocked->value && session_.CurrentVideo() && (code == fcWav || code == fcMp3)) code = 0;
   ActiverFormatCapture(code);
   Call(hooks_.ApplyPreviewLock);
 }
@@ -363,7 +351,7 @@ void TSourceSelection::cboxAudioChange() {
   ActiverAudio(text);
   parameters_.WantAudioSource->value = text;
   int code = parameters_.CaptureFormat->value;
-  if (parameters_.PreviewLocked->value && preview_.CurrentAudio() && code == fcImageByImage)
+  if (parameters_.PreviewLocked->value && session_.CurrentAudio() && code == fcImageByImage)
     code = 0;
   ActiverFormatCapture(code);
   Call(hooks_.ApplyPreviewLock);
@@ -381,7 +369,7 @@ void TSourceSelection::cbFormatCaptureClick() {
 void TSourceSelection::SourcesFramecbEntriesChange() {
   const QString text = frame_.cbEntries->currentText();
   parameters_.SoundCardEntry->value = text;
-  const TAudioSource* current = preview_.CurrentAudio();
+  const TAudioSource* current = session_.CurrentAudio();
   if (!current || !current->Device->settings()) return;
   if (ISoundPorts* ports = current->Device->settings()->SoundPorts(); ports && !ports->SetActivePort(text.toStdString()))
     if (hooks_.tell) hooks_.tell(QString::fromUtf8(texts::kSettingsRefused).arg(text));
@@ -407,7 +395,7 @@ void TSourceSelection::ReselectShown() {
   ActiverAudio(audio);
   ActiverFormatCapture(FormatCaptureFromName(format));
   deferredStart_ = false;
-  preview_.Play();
+  session_.Play();
 }
 
 void TSourceSelection::ActualiserVideoBtnClick() {
@@ -419,13 +407,13 @@ void TSourceSelection::ActualiserVideoBtnClick() {
 void TSourceSelection::DevicesChanged() {
   if (startingUp_ && startingUp_()) return;
   if (!parameters_.Notifier || !parameters_.Notifier->value) return;
-  if (hooks_.capturing && hooks_.capturing()) return;
+  if (session_.capturing()) return;
   ReselectShown();
   emit sourcesRebuilt();
 }
 
 void TSourceSelection::GraphDeviceLost() {
-  Call(hooks_.ArreterCapture);
+  if (session_.capturing()) (void)session_.ArreterCapture();
   ReselectShown();
   emit sourcesRebuilt();
 }

@@ -19,7 +19,7 @@ class QComboBox;
 class QDialog;
 class TCaptureDevice;
 class TCrossbar;
-class TPreviewSession;
+class TEngineSession;
 class TSourcesFrame;
 class TVideoSource;
 class TAudioSource;
@@ -31,11 +31,6 @@ struct TSelectionHooks {
   // Presentation of the sources present or absent, and of the preview.
   std::function<void()> SourceVideoAbsente, SourceVideoPresente, SourceAudioAbsente, SourceAudioPresente,
       AfficherPreview, MajStatusTextes;
-  // The capture under way, and how it is stopped (before a new video source).
-  std::function<bool()> capturing;
-  std::function<void()> ArreterCapture;
-  // Closes the capture file, if one is open (before a settings menu).
-  std::function<void()> CloreFichier;
   // The preview lock applied after a change of lists.
   std::function<void()> ApplyPreviewLock;
   // The capture format changed: the next file takes its extension.
@@ -73,7 +68,7 @@ class TSourceCheckList {
 class TSourceSelection : public QObject {
   Q_OBJECT
  public:
-  TSourceSelection(TPreviewSession& preview, TSourcesFrame& frame, const TParameters& parameters,
+  TSourceSelection(TEngineSession& preview, TSourcesFrame& frame, const TParameters& parameters,
                    TSelectionHooks hooks, QObject* parent = nullptr);
   ~TSourceSelection() override;
 
@@ -115,7 +110,7 @@ class TSourceSelection : public QObject {
   void ClearSources();
   const QStringList& failedSources() const { return failed_; }
   TSourceCheckList& checkList() { return checkList_; }
-  TPreviewSession& preview() const { return preview_; }
+  TEngineSession& preview() const { return session_; }
   // The video label as the picture's size and rate, halved while the DV
   // decoder runs at half size for a recording.
   void ShowPictureSize(bool half);
@@ -149,7 +144,7 @@ class TSourceSelection : public QObject {
   QString FormatNameShown() const;
   int ShownFormatCode() const;
 
-  TPreviewSession& preview_;
+  TEngineSession& session_;
   TSourcesFrame& frame_;
   const TParameters& parameters_;
   TSelectionHooks hooks_;

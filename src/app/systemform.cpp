@@ -11,7 +11,7 @@
 #include "app/helpframe.h"
 #include "app/identity.h"
 #include "control/layout.h"
-#include "control/previewsession.h"
+#include "control/enginesession.h"
 #include "app/raccourcisform.h"
 #include "app/sourceselection.h"
 #include "capture/plugins.h"
@@ -46,7 +46,7 @@ void TCaptureForm::BuildHelp() {
   // list is disabled while a capture runs, as the refresh button is, since
   // listing the sources again would take the recording's source away.
   help.sourceTicked = [this](const QString& driverName, bool ticked) {
-    if (!selection_ || (control_ && control_->capturing())) return;
+    if (!selection_ || (session_ && session_->capturing())) return;
     selection_->checkList().SetTicked(driverName, ticked);
     selection_->ActualiserVideoBtnClick();
   };
@@ -76,9 +76,9 @@ void TCaptureForm::AfficherSysteme() {
   }
   if (selection_)
     for (const auto& [name, ticked] : selection_->checkList().items()) facts.sources.emplace_back(name, ticked);
-  if (preview_)
-    for (int index = 0; index < preview_->plugins().Count(); ++index) {
-      const TpluginData& plugin = *preview_->plugins().Item(index);
+  if (session_)
+    for (int index = 0; index < session_->plugins().Count(); ++index) {
+      const TpluginData& plugin = *session_->plugins().Item(index);
       facts.plugins.push_back({plugin.DriverName, plugin.LibraryPath, plugin.Enabled});
     }
   helpFrame_->ShowReport(BuildSystemReport(facts));

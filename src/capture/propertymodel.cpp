@@ -148,3 +148,21 @@ bool SetPropertyText(GObject* object, const QString& name, const QString& text) 
   g_object_set_property(object, pspec->name, value.get());
   return true;
 }
+
+TElementProperties::TElementProperties(QString name, GObject* object)
+    : name_(std::move(name)),
+      object_(object ? static_cast<GObject*>(g_object_ref(object)) : nullptr, [](GObject* held) {
+        if (held) g_object_unref(held);
+      }) {}
+
+std::vector<TPropertyInfo> TElementProperties::Properties() const {
+  return object_ ? PropertiesOf(object_.get()) : std::vector<TPropertyInfo>{};
+}
+
+QString TElementProperties::Text(const QString& property) const {
+  return object_ ? PropertyText(object_.get(), property) : QString();
+}
+
+bool TElementProperties::SetText(const QString& property, const QString& text) const {
+  return object_ && SetPropertyText(object_.get(), property, text);
+}

@@ -27,14 +27,14 @@ bool BindMpeg4Compressor(TCaptureEngine& engine, const TCompressorEntry& compres
   return dm.divx.Load(compressor.factory);
 }
 
-TSettingsObject EncoderSettings(TCaptureEngine& engine, bool mp3) {
+TElementProperties EncoderSettings(TCaptureEngine& engine, bool mp3) {
   if (!engine.context.dm) return {};
   GstElement* encoder = mp3 ? engine.dm().mp3.get() : engine.dm().divx.get();
   if (!encoder) return {};
   return {QString::fromUtf8(GST_OBJECT_NAME(encoder)), G_OBJECT(encoder)};
 }
 
-TSettingsObject SourceFilterSettings(TCaptureDevice* device) {
+TElementProperties SourceFilterSettings(TCaptureDevice* device) {
   GstElement* element = device ? device->SourceFilter() : nullptr;
   if (!element) return {};
   return {QString::fromUtf8(GST_OBJECT_NAME(element)), G_OBJECT(element)};

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "capture/formatchoices.h"
+#include "capture/propertymodel.h"
 #include "media/formats/compressorentry.h"
 
 class TCaptureEngine;
 class TCaptureDevice;
-typedef struct _GObject GObject;
 
 // The engine has its media module: its encoders can be bound and set.
 bool HasMediaModule(const TCaptureEngine& engine);
@@ -24,14 +24,10 @@ bool LoadMp3Encoder(TCaptureEngine& engine);
 // the graph; false (the slot empty) when it cannot be made.
 bool BindMpeg4Compressor(TCaptureEngine& engine, const TCompressorEntry& compressor);
 
-// An element whose own settings the property editor shows: its name and
-// object, none when there is no such element.
-struct TSettingsObject {
-  QString name;
-  GObject* object = nullptr;
-};
-TSettingsObject EncoderSettings(TCaptureEngine& engine, bool mp3);
-TSettingsObject SourceFilterSettings(TCaptureDevice* device);
+// The element whose own settings the property editor shows; an empty handle
+// when there is no such element.
+TElementProperties EncoderSettings(TCaptureEngine& engine, bool mp3);
+TElementProperties SourceFilterSettings(TCaptureDevice* device);
 
 // "version": the compressor's factory and its plug-in, as GStreamer knows
 // them; empty for a factory it does not know.

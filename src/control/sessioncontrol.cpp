@@ -245,13 +245,15 @@ TOutcome TSessionControl::Couper() {
 
 bool TSessionControl::HandleEvent(const graph::GraphEvent& event) {
   if (!capturing()) return false;
+  lastFailure_ = TOutcome::Success();
   // A WAV file nearing its 4 GiB limit goes on in the next one.
   if (event.kind == graph::GraphEvent::Kind::Element && event.notification == kNotifyWaveFileFull) {
-    (void)Couper();
+    lastFailure_ = Couper();
     return true;
   }
   const std::optional<TCaptureFailure> failure = session_->HandleEvent(event);
   if (!failure) return false;
+  lastFailure_ = *failure;
   // The session has finished what it could: the part is listed and the
   // capture ends as a stop does.
   const QString closed = current_;

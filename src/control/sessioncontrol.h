@@ -83,8 +83,10 @@ class TSessionControl {
   // next part (the part before left for repair) or was stopped.
   TOutcome Couper();
   // What the graph reports while capturing; a failure ends the capture as a
-  // stop does. True when the event ended it.
+  // stop does. True when the event was the capture's own.
   bool HandleEvent(const graph::GraphEvent& event);
+  // Why the last event the capture took ended it (success when it did not).
+  const TOutcome& lastFailure() const { return lastFailure_; }
 
   bool capturing() const { return EtatSession == esCapture || EtatSession == esCaptureProgrammee; }
   // A still was grabbed during a time-lapse capture: its gate lets the next
@@ -123,4 +125,5 @@ class TSessionControl {
   QDateTime debutCapture_;
   int compteImages_ = 0;
   TFormatCapture format_ = fcNone;  // of the capture under way
+  TOutcome lastFailure_ = TOutcome::Success();
 };

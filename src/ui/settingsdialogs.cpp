@@ -153,8 +153,8 @@ void TControlsDialog::Reset() {
 
 // --- Any element's properties -----------------------------------------------------------
 
-TPropertyEditor::TPropertyEditor(const QString& title, GObject* object, QWidget* parent)
-    : QDialog(parent), object_(object ? g_object_ref(object) : nullptr, &g_object_unref) {
+TPropertyEditor::TPropertyEditor(const QString& title, TElementProperties element, QWidget* parent)
+    : QDialog(parent), element_(std::move(element)) {
   QVBoxLayout* layout = Frame(*this, Text(texts::kDialogPropertiesTitle).arg(title), QDialogButtonBox::Close);
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
@@ -164,9 +164,9 @@ TPropertyEditor::TPropertyEditor(const QString& title, GObject* object, QWidget*
   Insert(layout, scroll);
   resize(460, 420);
   using Kind = TPropertyInfo::Kind;
-  for (const TPropertyInfo& info : PropertiesOf(Object())) {
+  for (const TPropertyInfo& info : element_.Properties()) {
     const QString name = info.name;
-    const auto set = [this, name](const QString& text) { SetPropertyText(Object(), name, text); };
+    const auto set = [this, name](const QString& text) { element_.SetText(name, text); };
     QWidget* editor = nullptr;
     switch (info.kind) {
       case Kind::Boolean: {
@@ -190,7 +190,7 @@ TPropertyEditor::TPropertyEditor(const QString& title, GObject* object, QWidget*
         auto* line = new QLineEdit(body);
         connect(line, &QLineEdit::editingFinished, this, [this, line, set, name] {
           set(line->text());
-          line->setText(PropertyText(Object(), name));
+          line->setText(element_.Text(name));
         });
         editor = line;
         break;
@@ -220,10 +220,10 @@ TPropertyEditor::TPropertyEditor(const QString& title, GObject* object, QWidget*
 }
 
 void TPropertyEditor::Reload() {
-  for (const TPropertyInfo& info : PropertiesOf(Object())) {
+  for (const TPropertyInfo& info : element_.Properties()) {
     QWidget* editor = findChild<QWidget*>(info.name);
     if (!editor) continue;
-    const QString text = PropertyText(Object(), info.name);
+    const QString text = element_.Text(info.name);
     const QSignalBlocker quiet(editor);
     if (auto* box = qobject_cast<QCheckBox*>(editor))
       box->setChecked(text == "true");

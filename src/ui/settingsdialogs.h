@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "capture/formatchoices.h"
+#include "capture/propertymodel.h"
 
 class QComboBox;
 class QFormLayout;
 class IVideoControls;
 class ITvTuner;
 class TCrossbar;
-typedef struct _GObject GObject;
 
 class TFormatDialog : public QDialog {
   Q_OBJECT
@@ -50,15 +50,14 @@ class TControlsDialog : public QDialog {
 class TPropertyEditor : public QDialog {
   Q_OBJECT
  public:
-  TPropertyEditor(const QString& title, GObject* object, QWidget* parent = nullptr);
+  // The dialog is titled with `title`; it holds the element while it shows.
+  TPropertyEditor(const QString& title, TElementProperties element, QWidget* parent = nullptr);
 
   // Shows every property's value again.
   void Reload();
 
  private:
-  GObject* Object() const { return static_cast<GObject*>(object_.get()); }
-  // A reference of the editor's own, given back when it goes.
-  std::unique_ptr<void, void (*)(void*)> object_;
+  TElementProperties element_;
   QFormLayout* form_ = nullptr;
 };
 

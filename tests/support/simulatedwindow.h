@@ -16,7 +16,7 @@
 
 #include "app/captureform.h"
 #include "capture/capturecontext.h"
-#include "control/previewsession.h"
+#include "control/enginesession.h"
 #include "app/sourceselection.h"
 #include "capture/captureengine.h"
 #include "capture/simulated/simulateddevices.h"
@@ -105,8 +105,8 @@ class SimulatedWindow : public ::testing::Test {
 
   TSourcesFrame& panel() { return *form_->sourcesFrame(); }
   TSourceSelection& selection() { return *form_->sourceSelection(); }
-  QString currentVideo() const { return form_->previewSession()->CurrentVideoName(); }
-  QString currentAudio() const { return form_->previewSession()->CurrentAudioName(); }
+  QString currentVideo() const { return form_->session()->CurrentVideoName(); }
+  QString currentAudio() const { return form_->session()->CurrentAudioName(); }
 
   // As the user picks an entry of a list.
   void Pick(QComboBox* list, const QString& text) {

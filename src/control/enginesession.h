@@ -1,5 +1,12 @@
-// The sources the main window works with: the device lists kept in step with
-// the machine, the sources they offer, and the preview of the current ones.
+// The engine as the window sees it, as one session: the device lists kept
+// in step with the machine, the sources they offer, the preview of the
+// current ones, and the captures made from them.
+//
+// What changes in the engine is published as queued events: a capture that
+// starts or ends, a format that becomes known, a lost device, a full disk, a
+// filter's notice, the counts of a capture. A subscriber runs from the event
+// loop once the operation that caused the change has returned, never inside
+// it, so it may call the session again.
 #pragma once
 
 #include <QObject>
@@ -12,15 +19,18 @@
 
 #include "capture/capturesources.h"
 #include "capture/plugins.h"
+#include "control/capturesession.h"
 #include "control/pictureeffects.h"
+#include "platform/graph.h"
 
+class QTimer;
 class TCaptureEngine;
+class TCaptureJournal;
 class TDeviceEnumerator;
+class TSessionControl;
 class TSimulatedDeviceProvider;
 class TVideoRenderer;
-namespace graph {
-struct GraphEvent;
-}
+struct TSessionHooks;
 
 // The format of the current sources' streams, as their caps last told it.
 struct TStreamFormat {
@@ -38,14 +48,23 @@ struct TStreamFormat {
   int audioChannels = 0;
 };
 
-class TPreviewSession : public QObject {
+// What a capture has counted so far, published while it runs.
+struct TCaptureCounts {
+  std::int64_t seconds = 0;  // since the capture started
+  // Frames dropped and seen in the current part; false without a counter
+  // (a sound-only capture).
+  bool counted = false;
+  std::int64_t dropped = 0, seen = 0;
+};
+
+class TEngineSession : public QObject {
   Q_OBJECT
  public:
   // `simulated`: the simulated machine offered beside the real devices
   // (it outlives the session); none: one of the session's own.
-  explicit TPreviewSession(TCaptureEngine& engine, TSimulatedDeviceProvider* simulated = nullptr,
+  explicit TEngineSession(TCaptureEngine& engine, TSimulatedDeviceProvider* simulated = nullptr,
                            QObject* parent = nullptr);
-  ~TPreviewSession() override;
+  ~TEngineSession() override;
 
   // Lists the devices again and makes the sources of those `admitted`
   // accepts (all when empty); the current sources are released first.
@@ -60,11 +79,13 @@ class TPreviewSession : public QObject {
   TVideoSource* FirstVideoSource() const { return videoSources_.empty() ? nullptr : videoSources_.front().get(); }
   TAudioSource* FirstAudioSource() const { return audioSources_.empty() ? nullptr : audioSources_.front().get(); }
   // Activates the source (the current one of its kind is released first);
-  // false, said to the user, when it could not.
+  // false, said to the user, when it could not. A capture under way is
+  // stopped first, its file finished: the sources change between files,
+  // never under one.
   bool ActivateVideo(TVideoSource& source);
   bool ActivateAudio(TAudioSource& source);
-  // Deactivates the current source of that kind, if any; with a full
-  // release its device leaves the graph too.
+  // Deactivates the current source of that kind, if any (a capture under
+  // way stopped first); with a full release its device leaves the graph too.
   bool DeactivateVideo(bool fullRelease);
   bool DeactivateAudio(bool fullRelease);
   // Runs the preview; false with the reason.
@@ -87,9 +108,11 @@ class TPreviewSession : public QObject {
   TVideoSource* CurrentVideo() const;
   TAudioSource* CurrentAudio() const;
   TStreamFormat Format() const;
-  // Called on the GUI thread when a current source's stream announces its
-  // format, once it runs; none to stop.
-  void OnFormatKnown(std::function<void()> known);
+  // The capture formats the current sources offer, in the list's order:
+  // the video device's native ones, the recompressed and encoded ones,
+  // time-lapse; WAV and MP3 with a sound source. Encoders this machine lacks
+  // are left out.
+  std::vector<TFormatCapture> FormatsOffered() const;
   // A graph change is under way: operations wait for its end.
   bool changing() const;
   // Whether the preview reaches a sound output.
@@ -109,14 +132,37 @@ class TPreviewSession : public QObject {
   void FreezePreview(bool frozen);
   // Holds what reaches the recording; false when there is no recording.
   bool FreezeCapture(bool frozen);
-  // Sees the graph's events first (the capture under way); true when it
-  // handled the event.
-  std::function<bool(const graph::GraphEvent& event)> beforeEvent;
+  // --- Captures ---
+  // Makes the captures possible, once the window can answer their questions
+  // (names, confirmations, settings).
+  void AttachCaptures(TCaptureJournal* journal, TSessionHooks hooks);
+  // The capture half: its state, files and counts. None before
+  // AttachCaptures.
+  TSessionControl* captures() const { return control_.get(); }
+  bool capturing() const;
+  // The capture operations; each publishes what it changed.
+  TOutcome PreparerCapture();
+  TOutcome ArreterCapture();
+  TOutcome CloreFichier();
+  TOutcome Couper();
   TCaptureEngine& engine() const { return engine_; }
 
  signals:
   // Something the user must know, in French.
   void problem(const QString& text);
+  // A capture started writing `file`.
+  void captureStarted(const QString& file);
+  // The capture ended: stopped by the user (`reason` empty), or by what went
+  // wrong (the reason, in French). The file is finished, or left for repair.
+  void captureEnded(const QString& reason);
+  // The disk of `file` ran out of space during a capture.
+  void diskFull(const QString& file);
+  // The current sources' format is known for sure: their streams run.
+  void formatKnown();
+  // A filter's notice to the window (scene, 16:9, grab).
+  void notified(const graph::GraphEvent& event);
+  // The counts of the capture under way, a few times a second.
+  void counts(const TCaptureCounts& counts);
   // The devices changed (one notice after a burst of changes).
   void devicesChanged();
   // The graph lost the current source's device.
@@ -126,6 +172,15 @@ class TPreviewSession : public QObject {
 
  private:
   void OnGraphEvent(const graph::GraphEvent& event);
+  // Emits from the event loop, after the current operation.
+  void Publish(std::function<void()> emission);
+  void PublishOutcome(const TOutcome& outcome);
+  void PublishCounts();
+  bool StopCaptureFirst();
+  bool recording() const;
+  // Runs a capture operation: a capture that no longer records after it is
+  // over, and published so.
+  TOutcome Ending(const std::function<TOutcome()>& operation);
   void ReleaseCurrent(TCaptureDevice& device);
   bool Refused(const char* operation) const;
 
@@ -135,4 +190,6 @@ class TPreviewSession : public QObject {
   TCaptureDeviceList videoDevices_, audioDevices_;
   std::vector<std::unique_ptr<TVideoSource>> videoSources_;
   std::vector<std::unique_ptr<TAudioSource>> audioSources_;
+  std::unique_ptr<TSessionControl> control_;
+  QTimer* countTimer_ = nullptr;
 };
