@@ -116,6 +116,7 @@ inline constexpr char kRepairDone[] = "Fichiers réparés : %1.";
 inline constexpr char kRepairFailed[] = "Réparation impossible de « %1 » : %2.";
 inline constexpr char kCaptureDeviceLost[] = "La source ne répond plus : « %1 » est terminé et la capture s'arrête.";
 inline constexpr char kCaptureDiskFull[] = "Disque plein : « %1 » est terminé et la capture s'arrête.";
+inline constexpr char kCaptureSpilled[] = "Disque plein : la capture continue dans « %1 »";
 inline constexpr char kCaptureWriteFailed[] =
     "Écriture impossible dans « %1 » (%2) : la capture s'arrête, la prévisualisation continue.";
 
@@ -189,6 +190,10 @@ inline constexpr char kFoldersVideoGroup[] = "Vidéos";
 inline constexpr char kFoldersImageGroup[] = "Images";
 inline constexpr char kFoldersScenologGroup[] = "Programme des scènes";
 inline constexpr char kFoldersPluginGroup[] = "Dossier des plug-ins";
+inline constexpr char kFoldersRelayGroup[] = "Dossier de relais";
+inline constexpr char kFoldersRelayHint[] =
+    "Quand le disque des vidéos est plein, la capture continue dans ce dossier. Vide : elle s'arrête.";
+inline constexpr char kFoldersClear[] = "Aucun";
 inline constexpr char kFoldersImageByImage[] = "Capture Image/Image dans Vidéo";
 inline constexpr char kFoldersRootRefused[] =
     "Une racine de nom de fichier ne peut pas contenir « / » : la racine précédente est gardée.";

@@ -10,6 +10,7 @@
 
 #include "support/aviwalk.h"
 #include "support/readers.h"
+#include "support/smalldisk.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ TEST(CaptureTool, bad_arguments_are_refused_with_the_argument_named_and_nothing_
       {{"--format", "dv type 9", file}, "--format : format inconnu « dv type 9 »."},
       {{"--format", "défaut", file}, "--format : format inconnu « défaut »."},
       {{dir.filePath("absent/x.avi")}, "fichier : le dossier"},
+      {{"--spill", dir.filePath("absent"), file}, "--spill : le dossier"},
   };
   for (const auto& c : cases) {
     const ToolRun run = Capture(source + c.arguments);
@@ -156,4 +158,25 @@ TEST(CaptureTool, a_file_cut_short_by_a_kill_is_repaired_to_its_last_whole_frame
   QFile check(text);
   ASSERT_TRUE(check.open(QIODevice::ReadOnly));
   EXPECT_EQ(check.readAll(), QByteArray("ceci n'est pas une vidéo"));
+}
+
+// --spill: a full disk sends the rest of the recording to the second
+// folder, each part finished, and the tool says where it went.
+TEST(CaptureTool, a_full_disk_spills_into_the_folder_given) {
+  SmallDisk first(20), second(60);
+  if (!first.mounted() || !second.mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+  const ToolRun run = Capture({"--video", "DV Source - Video", "--audio", "DV Source - Audio", "--seconds", "7",
+                               "--spill", second.path(), first.File("bande.avi")});
+  EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  EXPECT_TRUE(run.errors.contains("Disque plein : la capture continue dans « " + second.path() + " »"))
+      << run.errors.toStdString();
+  EXPECT_TRUE(run.output.contains("fichiers : 2")) << run.output.toStdString();
+  std::uint64_t frames = 0;
+  for (const QString& part : {first.File("bande.avi"), second.File("bande-2.avi")}) {
+    const Part read = ReadPart(part, Part::Kind::DvAvi);
+    EXPECT_TRUE(read.readable) << part.toStdString();
+    EXPECT_GT(read.frames, 50u) << part.toStdString();
+    frames += read.frames;
+  }
+  EXPECT_TRUE(run.output.contains(QStringLiteral("images écrites : %1\n").arg(frames))) << run.output.toStdString();
 }

@@ -33,6 +33,7 @@
 #include "support/failingdisk.h"
 #include "support/readers.h"
 #include "support/simulatedwindow.h"
+#include "support/smalldisk.h"
 #include "ui/dossiersframe.h"
 #include "ui/optionsframe.h"
 #include "ui/programmerframe.h"
@@ -527,6 +528,39 @@ TEST_F(CaptureWindow, frames_lost_before_a_cut_bring_the_scene_file_question) {
   // The second part lost nothing: no question.
   EXPECT_EQ(questions_.size(), 1);
   EXPECT_EQ(control().files()[1].framesDropped, 0);
+}
+
+// "Dossier de relais": a full disk cuts into the relay folder, the capture
+// goes on, and the status bar and the session list say so.
+TEST_F(CaptureWindow, a_full_disk_goes_on_in_the_relay_folder_and_says_so) {
+  SmallDisk videos(20), relay(60);
+  if (!videos.mounted() || !relay.mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+  engine_.diskReserveBytes = 4ull * 1024 * 1024;
+  StartIn({"Capture Format=2", "Video Directory=" + videos.path() + "/", "Dossier de relais=" + relay.path() + "/"});
+  EXPECT_EQ(form_->findChild<TDossiersFrame*>()->RelayDirEdit->text(), relay.path() + "/");
+  Run("saCapturerBascule");
+  ASSERT_EQ(control().EtatSession, esCapture);
+  const QString said = "Disque plein : la capture continue dans « " + relay.path() + "/ »";
+  ASSERT_TRUE(WaitFor([&] { return form_->statusBar()->currentMessage() == said; }, 20000))
+      << form_->statusBar()->currentMessage().toStdString();
+  EXPECT_EQ(control().EtatSession, esCapture);
+  ASSERT_EQ(control().files().size(), 1u);
+  EXPECT_EQ(control().files()[0].fileName, videos.File("Video_0.avi"));
+  EXPECT_EQ(control().files()[0].note, said);
+  EXPECT_TRUE(InfosText(control().files()[0]).contains(said));
+  Record(1500);
+  Run("saCapturerBascule");
+  EXPECT_EQ(control().EtatSession, esPreview);
+  ASSERT_EQ(control().files().size(), 2u);
+  EXPECT_EQ(control().files()[1].fileName, relay.File("Video_1.avi"));
+  EXPECT_TRUE(control().files()[1].note.isEmpty());
+  std::uint64_t frames = 0;
+  for (const TDataFichier& record : control().files()) {
+    const Part read = ReadPart(record.fileName, Part::Kind::DvAvi);
+    EXPECT_TRUE(read.readable) << record.fileName.toStdString();
+    frames += read.frames;
+  }
+  EXPECT_EQ(frames, control().session().framesWritten());
 }
 
 TEST_F(CaptureWindow, a_full_disk_ends_the_capture_as_a_stop_does) {

@@ -93,6 +93,7 @@ const QStringList kKeyOrder = {
     "Freeze Preview",
     "Freeze Capture",
     "Empreintes des images",
+    "Dossier de relais",
 };
 
 const QStringList kIncrustRecLines = {

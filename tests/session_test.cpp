@@ -14,6 +14,8 @@
 #include "control/capturejournal.h"
 #include "control/capturesession.h"
 #include "support/aviwalk.h"
+#include "support/smalldisk.h"
+#include "media/formats/dvcodes.h"
 
 namespace {
 
@@ -111,28 +113,6 @@ TEST_F(Session, start_cut_stop_writes_every_frame_into_the_parts) {
   EXPECT_EQ(frames, session_->framesWritten());
 }
 
-namespace {
-
-// A small file system of its own, so that a disk fills up for real; none
-// where the test may not mount one.
-class SmallDisk {
- public:
-  explicit SmallDisk(int megabytes) {
-    mounted_ = QProcess::execute(
-                   "mount", {"-t", "tmpfs", "-o", QString("size=%1m").arg(megabytes), "tmpfs", folder_.path()}) == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) QProcess::execute("umount", {folder_.path()});
-  }
-  bool mounted() const { return mounted_; }
-  QString File(const char* name) const { return folder_.filePath(name); }
-
- private:
-  QTemporaryDir folder_;
-  bool mounted_ = false;
-};
-
-}  // namespace
 
 TEST_F(Session, a_disk_that_fills_up_stops_the_recording_with_its_file_finished_and_the_preview_running) {
   for (const bool reserve : {true, false}) {
@@ -216,4 +196,58 @@ TEST_F(Session, a_writer_that_fails_to_close_its_file_is_not_called_finished) {
   EXPECT_EQ(stopped.failure().reason, TCaptureFailure::Reason::NotFinished);
   EXPECT_EQ(stopped.failure().Text(), QString("Le fichier « %1 » n'a pas pu être terminé : close failed.").arg(file));
   EXPECT_TRUE(engine_->graph().Running());  // the preview goes on
+}
+
+namespace {
+
+int FrameNumber(const QByteArray& frame) {
+  const dv::TimeCode code = dv::ReadTimeCode(reinterpret_cast<const std::uint8_t*>(frame.constData()),
+                                             static_cast<std::size_t>(frame.size()), 0);
+  return ((code.hours * 60 + code.minutes) * 60 + code.seconds) * 25 + code.frames;
+}
+
+}  // namespace
+
+// The first disk fills up: the recording goes on in the spill folder with
+// no frame lost, and stops when that one is full too.
+TEST_F(Session, a_full_disk_spills_into_the_second_folder_without_losing_a_frame) {
+  SmallDisk first(20), second(14);
+  if (!first.mounted() || !second.mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+  engine_->diskReserveBytes = 4ull * 1024 * 1024;
+  Preview("DV Source - Video");
+  session_->SetSpillFolder(second.path());
+  ASSERT_TRUE(session_->Start(fcDvType2Native, first.File("bande.avi"), {}).ok());
+  std::optional<TCaptureFailure> failure;
+  int spills = 0;
+  engine_->graph().onEvent = [&](const graph::GraphEvent& event) {
+    if (session_->SpillDue(event)) {
+      ++spills;
+      const TOutcome cut = session_->Cut(session_->InSpillFolder("bande-2.avi"));
+      if (!cut) failure = cut.failure();
+      return;
+    }
+    if (auto reported = session_->HandleEvent(event)) failure = reported;
+  };
+  QElapsedTimer clock;
+  clock.start();
+  while (!failure && clock.elapsed() < 40000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  engine_->graph().onEvent = nullptr;
+  ASSERT_TRUE(failure);
+  // The second folder filled in its turn: that stops the recording.
+  EXPECT_EQ(failure->reason, TCaptureFailure::Reason::DiskFull);
+  EXPECT_EQ(failure->subject, second.File("bande-2.avi"));
+  EXPECT_EQ(spills, 1);
+  ASSERT_EQ(session_->files(), (QStringList{first.File("bande.avi"), second.File("bande-2.avi")}));
+  const AviContents before = ReadAvi(session_->files()[0]), after = ReadAvi(session_->files()[1]);
+  for (const AviContents* part : {&before, &after}) {
+    EXPECT_TRUE(part->valid);
+    EXPECT_TRUE(part->hasLegacyIndex);  // finished
+    EXPECT_GT(part->video.size(), 50u);
+  }
+  EXPECT_EQ(before.video.size() + after.video.size(), session_->framesWritten());
+  // The camcorder's time codes follow on across the change of folder.
+  EXPECT_EQ(FrameNumber(after.video.front()), FrameNumber(before.video.back()) + 1);
+  for (const AviContents* part : {&before, &after})
+    for (std::size_t i = 1; i < part->video.size(); ++i)
+      ASSERT_EQ(FrameNumber(part->video[i]), FrameNumber(part->video[i - 1]) + 1) << i;
 }

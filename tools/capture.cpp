@@ -107,9 +107,11 @@ int main(int argc, char** argv) {
   const QCommandLineOption interval("interval", "Intervalle entre deux images (Image/Image).", "secondes", "1");
   const QCommandLineOption overlay("overlay", "Incruste la date du caméscope (deux lignes).");
   const QCommandLineOption repair("repair", "Répare un fichier AVI interrompu (en-têtes et index).", "fichier");
+  const QCommandLineOption spill("spill", "Dossier où la capture continue quand le disque du fichier est plein.",
+                                 "dossier");
   const QCommandLineOption verify("verify", "Vérifie un fichier AVI d'après ses empreintes (FICHIER.framemd5).",
                                   "fichier");
-  parser.addOptions({list, video, audio, format, seconds, cutEvery, interval, overlay, repair, verify});
+  parser.addOptions({list, video, audio, format, seconds, cutEvery, interval, overlay, spill, repair, verify});
   parser.addPositionalArgument("fichier", "Le fichier à écrire.");
   parser.process(application);
 
@@ -203,6 +205,11 @@ int main(int argc, char** argv) {
             .arg(folder.absoluteFilePath()));
     return 2;
   }
+  const QString spillFolder = parser.isSet(spill) ? QFileInfo(parser.value(spill)).absoluteFilePath() : QString();
+  if (parser.isSet(spill) && (!QFileInfo(spillFolder).isDir() || !QFileInfo(spillFolder).isWritable())) {
+    Say(QStringLiteral("--spill : le dossier « %1 » n'existe pas ou n'accepte pas d'écriture.").arg(spillFolder));
+    return 2;
+  }
   const auto totalMs = static_cast<qint64>(*totalSeconds * 1000);
   const auto cutMs = static_cast<qint64>(*cutSeconds * 1000);
   const int intervalMs = std::max(1, static_cast<int>(*intervalSeconds * 1000));
@@ -229,6 +236,7 @@ int main(int argc, char** argv) {
   // program's next start.
   TCaptureJournal journal(TCaptureJournal::DefaultPath());
   TCaptureSession session(engine, &journal);
+  session.SetSpillFolder(spillFolder);
   // What the graph reports: a full disk or a failing writer stops the
   // recording, its file finished; other errors are said and counted.
   bool graphError = false;
@@ -236,9 +244,14 @@ int main(int argc, char** argv) {
   int stopSignal = 0;
   int part = 1;
   bool waveFull = false;  // a WAV file near 4 GiB: the next part is due
+  bool spillDue = false;  // the disk is full: the next part goes in the spill folder
   engine.graph().onEvent = [&](const graph::GraphEvent& event) {
     if (event.kind == graph::GraphEvent::Kind::Element && event.notification == kNotifyWaveFileFull) {
       waveFull = true;
+      return;
+    }
+    if (session.SpillDue(event)) {
+      spillDue = true;
       return;
     }
     if (const std::optional<TCaptureFailure> failure = session.HandleEvent(event)) {
@@ -277,9 +290,14 @@ int main(int argc, char** argv) {
     RunFor(static_cast<int>(std::max<qint64>(1, std::min<qint64>({untilCut, totalMs - clock.elapsed(), qint64{200}}))),
            stopSignal);
     const bool cutDue = cutMs > 0 && clock.elapsed() >= cutMs * part;
-    if (!stopSignal && (cutDue || std::exchange(waveFull, false)) && clock.elapsed() < totalMs) {
+    const bool spilling = std::exchange(spillDue, false);
+    if (!stopSignal && (cutDue || spilling || std::exchange(waveFull, false)) && clock.elapsed() < totalMs) {
       ++part;
-      if (const TOutcome cut = session.Cut(PartName(file, part)); !cut) {
+      // Once in the spill folder, the parts stay there.
+      const QString next = spilling || session.spilled() ? session.InSpillFolder(PartName(file, part))
+                                                          : PartName(file, part);
+      if (spilling) Say(QString::fromUtf8(texts::kCaptureSpilled).arg(spillFolder));
+      if (const TOutcome cut = session.Cut(next); !cut) {
         Say(cut.failure().Text());
         allFinished = false;
         break;

@@ -39,6 +39,9 @@ TFolderNaming::TFolderNaming(TDossiersFrame& folders, TSourcesFrame& sources, co
   connect(folders_.PlugInDirEdit, &TPathEdit::changed, this, [this](const QString& text) {
     if (parameters_.PluginsDir) parameters_.PluginsDir->value = text;
   });
+  connect(folders_.RelayDirEdit, &TPathEdit::changed, this, [this](const QString& text) {
+    if (parameters_.DossierRelais) parameters_.DossierRelais->value = text;
+  });
   // The plug-ins are looked for at start-up only: another folder is for the
   // next run, which the user is told.
   connect(folders_.PlugInDirEdit, &TPathEdit::chosen, this, [this](const QString& folder) {
@@ -104,6 +107,7 @@ void TFolderNaming::Start(const QDateTime& dateNoms) {
   if (parameters_.ImageDate) folders_.cbImageDate->setChecked(parameters_.ImageDate->value);
   if (parameters_.Scenolog) folders_.feScenolog->setText(parameters_.Scenolog->value);
   if (parameters_.PluginsDir) folders_.PlugInDirEdit->setText(parameters_.PluginsDir->value);
+  if (parameters_.DossierRelais) folders_.RelayDirEdit->setText(parameters_.DossierRelais->value);
   if (parameters_.CaptureFormat) captureFormat_ = parameters_.CaptureFormat->value;
   // A hand-edited type comes to the nearest one there is: BMP or JPEG.
   if (parameters_.ExtensionDesImages) imageExtension_ = std::clamp<int>(parameters_.ExtensionDesImages->value, 0, 1);

@@ -105,6 +105,7 @@ void TCaptureForm::BuildSessionControl() {
   hooks.framerate = [this] { return parameters_.Framerate ? parameters_.Framerate->value : 18.0; };
   // The capture files join the stills in the session list.
   hooks.listed = [this](const TDataFichier& file) { listeFrame_->Add(file); };
+  hooks.relayFolder = [this] { return parameters_.DossierRelais ? parameters_.DossierRelais->value : QString(); };
   session_->AttachCaptures(journal_.get(), std::move(hooks));
   // The session takes the notices that are its own (a WAV file that is
   // nearly full goes on in the next one); the window the others.

@@ -3,6 +3,8 @@
 #include "capture/branchbuilder.h"
 #include "capture/capturecontext.h"
 
+#include <string_view>
+
 using namespace capture_detail;
 
 // --- Finishing ---------------------------------------------------------------------
@@ -419,6 +421,17 @@ TCutResult CutNativeFile(TCaptureEngine& engine, TCaptureBranch& branch, const s
   return {finished, restarted};
 }
 
+// The branch's guards watch the disk of the part being written: a part may
+// go on in another folder.
+void WatchFolderOf(const TCaptureBranch& branch, const std::string& fileName) {
+  const std::string folder = QFileInfo(QString::fromStdString(fileName)).absolutePath().toStdString();
+  for (const gst::ElementPtr& element : branch.elements) {
+    GstElementFactory* factory = gst_element_get_factory(element.get());
+    if (factory && std::string_view(GST_OBJECT_NAME(factory)) == kBranchGuardElement)
+      g_object_set(element.get(), "watch-folder", folder.c_str(), nullptr);
+  }
+}
+
 }  // namespace
 
 TCutResult CutCaptureFile(TCaptureEngine& engine, const std::string& nextFileName, const TCaptureSettings& /*settings*/,
@@ -466,6 +479,7 @@ TCutResult CutCaptureFile(TCaptureEngine& engine, const std::string& nextFileNam
     branch->fileName = nextFileName;
     goesOn = SwapTail(engine, *branch, nextFileName, cutTime);
   }
+  if (goesOn) WatchFolderOf(*branch, nextFileName);
   // The finished file's writer may have failed while closing it.
   if (const std::optional<std::string> error = engine.graph().TakeError(finishedSink.get())) {
     qCWarning(lcCapture) << "the finished part reported:" << error->c_str();

@@ -1,5 +1,6 @@
 #include "control/capturesession.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -170,6 +171,9 @@ std::optional<TCaptureFailure> TCaptureSession::HandleEvent(const graph::GraphEv
   if (event.kind != Kind::Element) return std::nullopt;
   const bool diskFull = event.message == kDiskFullMessage;
   if (!diskFull && event.message != kBranchFailedMessage) return std::nullopt;
+  // A disk that filled under a part written before (a guard that spoke late)
+  // is not the current part's; a spill is the caller's.
+  if (diskFull && (!OnCurrentDisk(event) || SpillDue(event))) return std::nullopt;
   const QString file = files_.value(files_.size() - 1);
   qCWarning(lcCaptureSession) << (diskFull ? "disk full" : "writer failed") << file << lastError_;
   // A writer that failed seldom finishes its file: it is not waited for long.
@@ -177,4 +181,32 @@ std::optional<TCaptureFailure> TCaptureSession::HandleEvent(const graph::GraphEv
   if (diskFull && !stopped) return stopped.failure();
   if (diskFull) return TCaptureFailure{TCaptureFailure::Reason::DiskFull, file, {}};
   return TCaptureFailure{TCaptureFailure::Reason::WriteFailed, file, lastError_};
+}
+
+// --- The spill folder ---------------------------------------------------------------
+
+namespace {
+
+QString FolderOf(const QString& file) { return QFileInfo(file).absolutePath(); }
+
+}  // namespace
+
+bool TCaptureSession::OnCurrentDisk(const graph::GraphEvent& event) const {
+  if (event.detail.empty() || files_.isEmpty()) return true;
+  return QFileInfo(QString::fromStdString(event.detail)).absoluteFilePath() == FolderOf(files_.back());
+}
+
+bool TCaptureSession::SpillDue(const graph::GraphEvent& event) const {
+  if (!recording() || spillFolder_.isEmpty() || files_.isEmpty()) return false;
+  if (event.kind != graph::GraphEvent::Kind::Element || event.message != kDiskFullMessage) return false;
+  return OnCurrentDisk(event) && !spilled();
+}
+
+bool TCaptureSession::spilled() const {
+  return !spillFolder_.isEmpty() && !files_.isEmpty() &&
+         FolderOf(files_.back()) == QFileInfo(spillFolder_).absoluteFilePath();
+}
+
+QString TCaptureSession::InSpillFolder(const QString& name) const {
+  return QDir(spillFolder_).absoluteFilePath(QFileInfo(name).fileName());
 }

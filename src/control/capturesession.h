@@ -80,6 +80,20 @@ class TCaptureSession {
   // Nothing for other events.
   std::optional<TCaptureFailure> HandleEvent(const graph::GraphEvent& event);
 
+  // A second folder for when the disk of the first is full: the recording
+  // goes on there instead of stopping. Empty: none, the recording stops.
+  void SetSpillFolder(const QString& folder) { spillFolder_ = folder; }
+  const QString& spillFolder() const { return spillFolder_; }
+  // The event says the current part's disk is full and the spill folder can
+  // take the rest: the caller cuts into InSpillFolder(its next name), with no
+  // frame lost. HandleEvent leaves such an event to the caller.
+  bool SpillDue(const graph::GraphEvent& event) const;
+  // The current part is in the spill folder already: a disk that fills
+  // there stops the recording.
+  bool spilled() const;
+  // That file name in the spill folder.
+  QString InSpillFolder(const QString& name) const;
+
   bool recording() const;
   // The files of this recording, the current one last.
   const QStringList& files() const { return files_; }
@@ -88,6 +102,7 @@ class TCaptureSession {
 
  private:
   TOutcome Busy() const;
+  bool OnCurrentDisk(const graph::GraphEvent& event) const;
   TOutcome StopWithin(std::chrono::milliseconds timeout);
   TCaptureEngine& engine_;
   TCaptureJournal* journal_;
@@ -100,4 +115,5 @@ class TCaptureSession {
   enum class BrokenCut { None, PartFinished, PartNotFinished };
   BrokenCut brokenCut_ = BrokenCut::None;
   std::chrono::milliseconds cutTimeout_ = std::chrono::seconds(10);
+  QString spillFolder_;
 };

@@ -65,6 +65,7 @@ TOutcome TSessionControl::PreparerCapture() {
     if (QFileInfo::exists(name) && hooks_.toTrash) hooks_.toTrash(name);
     (void)CloreFichier();
     const TFormatCapture format = hooks_.captureFormat();
+    session_->SetSpillFolder(hooks_.relayFolder ? hooks_.relayFolder() : QString());
     const TOutcome started = session_->Start(format, name, hooks_.settings ? hooks_.settings() : TCaptureSettings{});
     if (!started) {
       hooks_.tell(started.failure().Text());
@@ -141,6 +142,7 @@ void TSessionControl::ListClosed(const QString& closed) {
   record.audioSource = texts.value(1);
   record.audioEntry = texts.value(2);
   record.format = texts.value(3);
+  record.note = std::exchange(partNote_, QString());
   CloseScene(closed, dropped);
   if (format_ == fcImageByImage) EndTimeLapseFile(closed);
   // Read once the file is in its final form.
@@ -222,14 +224,32 @@ void TSessionControl::AbandonnerCapture() {
 
 TOutcome TSessionControl::Couper() {
   if (!capturing() || !session_->recording()) return TCaptureFailure{TCaptureFailure::Reason::NotRecording, {}, {}};
-  const QString closed = current_;
+  return CutInto(NextName());
+}
+
+QString TSessionControl::NextName() {
   const QString next = hooks_.nomVideoSuivant();
+  return session_->spilled() ? session_->InSpillFolder(next) : next;
+}
+
+void TSessionControl::Spill() {
+  const QString relay = session_->spillFolder();
+  const QString said = QString::fromUtf8(texts::kCaptureSpilled).arg(QDir::toNativeSeparators(relay));
+  qCWarning(lcControl) << "disk full under" << current_ << ": the capture goes on in" << relay;
+  partNote_ = said;
+  lastFailure_ = CutInto(session_->InSpillFolder(hooks_.nomVideoSuivant()));
+  if (capturing()) hooks_.tell(said);
+}
+
+TOutcome TSessionControl::CutInto(const QString& next) {
+  const QString closed = current_;
   const TOutcome cut = session_->Cut(next);
   if (!cut) hooks_.tell(cut.failure().Text());
   if (session_->files().value(session_->files().size() - 1) != next) {
     // No next part: the part already written is finished by the stop, and
     // the name the cut took got nothing.
     nextNameTaken_ = true;
+    partNote_.clear();
     (void)ArreterCapture();
     EtatSession = esPreview;
     return cut;
@@ -249,6 +269,10 @@ bool TSessionControl::HandleEvent(const graph::GraphEvent& event) {
   // A WAV file nearing its 4 GiB limit goes on in the next one.
   if (event.kind == graph::GraphEvent::Kind::Element && event.notification == kNotifyWaveFileFull) {
     lastFailure_ = Couper();
+    return true;
+  }
+  if (session_->SpillDue(event)) {
+    Spill();
     return true;
   }
   const std::optional<TCaptureFailure> failure = session_->HandleEvent(event);

@@ -56,6 +56,9 @@ struct TSessionHooks {
   std::function<double()> framerate;
   // A file was finished: the session list takes its record.
   std::function<void(const TDataFichier& file)> listed;
+  // "Dossier de relais": where a capture goes on when its disk is full;
+  // empty for none.
+  std::function<QString()> relayFolder;
 };
 
 class TSessionControl {
@@ -106,6 +109,12 @@ class TSessionControl {
 
  private:
   void ListClosed(const QString& closed);
+  // The next part's name, in the relay folder once the capture went there.
+  QString NextName();
+  // Goes on in `next` without a gap, or stops when it cannot.
+  TOutcome CutInto(const QString& next);
+  // The disk is full: the capture goes on in the relay folder.
+  void Spill();
   void EndTimeLapseFile(const QString& closed);
   void OpenScene(const QString& fileName);
   void CloseScene(const QString& closed, std::int64_t dropped);
@@ -121,6 +130,7 @@ class TSessionControl {
   bool nextNameTaken_ = false;  // by a cut that failed
   std::vector<TDataFichier> files_;
   QString current_;  // the file being written
+  QString partNote_;  // what the record of the part being closed says of it
   QString sceneFile_;
   QDateTime debutCapture_;
   int compteImages_ = 0;

@@ -83,6 +83,7 @@ QString InfosText(const TDataFichier& file) {
   text += "\r\n";
   text += Line(texts::kInfosVideo, file.videoSource) + Line(texts::kInfosAudio, file.audioSource) +
           Line(texts::kInfosEntry, file.audioEntry) + Line(texts::kInfosFormat, file.format);
+  if (!file.note.isEmpty()) text += "\r\n" + file.note + "\r\n";
   return text + "\r\n";
 }
 

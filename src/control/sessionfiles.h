@@ -20,6 +20,8 @@ struct TDataFichier {
   QString videoSource, audioSource, audioEntry, format;
   std::int64_t framesDropped = -1;  // -1: not known
   std::int64_t framesCaptured = -1;
+  // What happened to the part, when something did (a full disk), in French.
+  QString note;
 
   QString name() const;
   QString extension() const;

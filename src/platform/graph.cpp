@@ -144,6 +144,7 @@ gboolean TMediaGraph::BusWatch(GstBus*, GstMessage* message, gpointer data) {
           event.first = first;
           event.second = second;
         }
+        if (const gchar* detail = gst_structure_get_string(body, "detail")) event.detail = detail;
         self->onEvent(event);
       }
       break;

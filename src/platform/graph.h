@@ -33,6 +33,7 @@ struct GraphEvent {
   // filter's notification to the window.
   int notification = 0;
   std::int64_t first = 0, second = 0;
+  std::string detail;  // an element message's "detail" text, when it has one
 };
 
 // Counts the buffers through a pad and the gaps between them (a missing

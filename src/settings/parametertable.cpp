@@ -99,6 +99,7 @@ TParameters BuildParameterTable(TparameterList& list, const ParameterDefaults& d
     p.FreezePreview = list.Add<TBooleanParameter>("Freeze Preview", false);
     p.FreezeCapture = list.Add<TBooleanParameter>("Freeze Capture", false);
     p.EmpreintesImages = list.Add<TBooleanParameter>("Empreintes des images", true);
+    p.DossierRelais = list.Add<TWideStringParameter>("Dossier de relais", "");
     list.LoadAll();
   } catch (const std::exception& error) {
     qCWarning(lcPreferences) << "parameter table incomplete:" << error.what();

@@ -93,6 +93,7 @@ struct TParameters {
   TBooleanParameter* FreezePreview = nullptr;
   TBooleanParameter* FreezeCapture = nullptr;
   TBooleanParameter* EmpreintesImages = nullptr;  // a frame manifest beside each AVI part
+  TWideStringParameter* DossierRelais = nullptr;  // where a capture goes on when its disk is full
 };
 
 // Sets the key path, chooses the preference mode, creates every parameter of

@@ -34,6 +34,15 @@ TPathEdit::TPathEdit(Kind kind, QWidget* parent) : QWidget(parent), kind_(kind) 
   connect(button, &QToolButton::clicked, this, &TPathEdit::Choose);
 }
 
+void TPathEdit::AllowClearing() {
+  auto* button = new QToolButton(this);
+  button->setObjectName("clear");
+  button->setText(QStringLiteral("×"));
+  button->setToolTip(Text(texts::kFoldersClear));
+  layout()->addWidget(button);
+  connect(button, &QToolButton::clicked, this, [this] { setText({}); });
+}
+
 QString TPathEdit::text() const { return edit_->text(); }
 
 void TPathEdit::setText(const QString& text) {
@@ -116,6 +125,9 @@ TDossiersFrame::TDossiersFrame(QWidget* parent) : QWidget(parent) {
   };
   feScenolog = path(texts::kFoldersScenologGroup, TPathEdit::Kind::File, "feScenolog");
   PlugInDirEdit = path(texts::kFoldersPluginGroup, TPathEdit::Kind::Folder, "PlugInDirEdit");
+  RelayDirEdit = path(texts::kFoldersRelayGroup, TPathEdit::Kind::Folder, "RelayDirEdit");
+  RelayDirEdit->setToolTip(Text(texts::kFoldersRelayHint));
+  RelayDirEdit->AllowClearing();
 }
 
 bool TDossiersFrame::eventFilter(QObject* watched, QEvent* event) {

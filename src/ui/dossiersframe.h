@@ -23,6 +23,8 @@ class TPathEdit : public QWidget {
   // Asks for the path; empty when cancelled. Empty function: a file dialog.
   std::function<QString(const QString& current)> choose;
   void Choose();
+  // A second button empties the path (a folder that is optional).
+  void AllowClearing();
 
  signals:
   void changed(const QString& text);
@@ -51,6 +53,9 @@ class TDossiersFrame : public QWidget {
   QToolButton* sbImage = nullptr;
   TPathEdit* feScenolog = nullptr;
   TPathEdit* PlugInDirEdit = nullptr;
+  // Where a capture goes on when the video folder's disk is full; empty for
+  // none.
+  TPathEdit* RelayDirEdit = nullptr;
 
  signals:
   void LabelVideoClicked();

@@ -44,9 +44,11 @@ class TBranchGuardState {
     const std::lock_guard lock(mutex_);
     return folder_;
   }
+  // A new folder is watched afresh: its disk may fill up in turn.
   void setFolder(std::string folder) {
     const std::lock_guard lock(mutex_);
     folder_ = std::move(folder);
+    diskFull_.store(false);
   }
   std::atomic<std::uint64_t> reserve{kDiskReserveBytes};
 
@@ -69,14 +71,14 @@ class TBranchGuardState {
 
   void WatchSpace() {
     const auto now = std::chrono::steady_clock::now();
-    if (diskFull_ || now < nextCheck_) return;
+    if (diskFull_.load() || now < nextCheck_) return;
     nextCheck_ = now + kSpaceCheckPeriod;
     const std::string watched = folder();
     struct statvfs disk = {};
     if (watched.empty() || statvfs(watched.c_str(), &disk) != 0) return;
     const std::uint64_t free = static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
     if (free >= reserve.load()) return;
-    diskFull_ = true;
+    diskFull_.store(true);
     Post(kDiskFullMessage, watched.c_str());
   }
 
@@ -91,7 +93,7 @@ class TBranchGuardState {
   mutable std::mutex mutex_;
   std::string folder_;  // under mutex_
   std::atomic<bool> failed_{false};
-  bool diskFull_ = false;                             // streaming thread
+  std::atomic<bool> diskFull_{false};  // said for the folder watched
   std::chrono::steady_clock::time_point nextCheck_{};  // streaming thread
 };
 

@@ -5,7 +5,8 @@
 //   data is dropped, and one "tessivo-branch-failed" element message says so;
 // - the free space of the file's folder is watched: when it falls below the
 //   reserve (room for the index and the headers), one "tessivo-disk-full"
-//   message asks the program to finish the file.
+//   message, its detail the folder, asks the program to finish the file. A
+//   new folder set is watched afresh (a part that goes on elsewhere).
 #pragma once
 
 #include <gst/gst.h>
