@@ -31,6 +31,7 @@
 #include "media/formats/fpsunit.h"
 #include "support/aviwalk.h"
 #include "support/failingdisk.h"
+#include "support/independentreaders.h"
 #include "support/readers.h"
 #include "support/simulatedwindow.h"
 #include "support/smalldisk.h"
@@ -561,6 +562,37 @@ TEST_F(CaptureWindow, a_full_disk_goes_on_in_the_relay_folder_and_says_so) {
     frames += read.frames;
   }
   EXPECT_EQ(frames, control().session().framesWritten());
+}
+
+// A webcam that stalls: each picture filled in is a lost frame, in the
+// status bar while capturing and in the part's record.
+TEST_F(CaptureWindow, a_stalling_webcam_counts_each_filled_picture_as_lost) {
+  struct Stalling {
+    Stalling() { qputenv("TESSIVO_SIMULATED_WEBCAM_STALL", "500/2000"); }
+    ~Stalling() { qunsetenv("TESSIVO_SIMULATED_WEBCAM_STALL"); }
+  } stalling;
+  StartIn();
+  ASSERT_TRUE(selection().ActiverVideo("Webcam simulée"));
+  ASSERT_TRUE(selection().ActiverAudio("Carte son simulée"));
+  selection().ActiverFormatCapture(fcAviNative);
+  ASSERT_EQ(panel().cbFormatCapture->currentText(), "avi natif");
+  Run("saCapturerBascule");
+  ASSERT_EQ(control().EtatSession, esCapture);
+  const QRegularExpression counted("^(\\d+) frames perdues / \\d+$");
+  // At least one stall of 15 pictures within 3 s.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const QRegularExpressionMatch match = counted.match(form_->statusTexts()[3]);
+        return match.hasMatch() && match.captured(1).toInt() >= 13;
+      },
+      6000))
+      << form_->statusTexts()[3].toStdString();
+  Run("saCapturerBascule");
+  ASSERT_EQ(control().files().size(), 1u);
+  EXPECT_GE(control().files()[0].framesDropped, 13);
+  // The file kept its rate: as many pictures as the sound's length holds.
+  const QString file = control().files()[0].fileName;
+  EXPECT_NEAR(ProbedPictures(file) / 30.0, ProbedEnd(file, "a"), 1 / 30.0 + 0.001);
 }
 
 TEST_F(CaptureWindow, a_full_disk_ends_the_capture_as_a_stop_does) {

@@ -206,6 +206,9 @@ class BranchBuilder {
   // A frame-rate converter that starts at the first picture it gets. A
   // branch joins a stream that has run for a while: filling from the
   // segment's start would put that whole while of copies first in the file.
+  // A source that stalls is filled by repeating its last picture, as a
+  // card's driver does, so that the file keeps its rate and its sound in
+  // step; each stall is logged.
   GstElement* FrameRate(const std::string& name) {
     GstElement* rate = Make("videorate", name);
     g_object_set(rate, "skip-to-first", TRUE, nullptr);
@@ -214,8 +217,14 @@ class BranchBuilder {
     Probe(In(rate).get(), GST_PAD_PROBE_TYPE_BUFFER,
           [rate, freezes = branch_.freezes, last = GST_CLOCK_TIME_NONE, afresh = false](
               GstPad* pad, GstPadProbeInfo* info) mutable {
-            const GstClockTime running = RunningTime(pad, GST_PAD_PROBE_INFO_BUFFER(info)).first;
+            GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+            const GstClockTime running = RunningTime(pad, buffer).first;
             const bool resumed = freezes->Skips(last, running);
+            const GstClockTime duration = GST_BUFFER_DURATION(buffer);
+            if (!resumed && GST_CLOCK_TIME_IS_VALID(last) && GST_CLOCK_TIME_IS_VALID(running) &&
+                GST_CLOCK_TIME_IS_VALID(duration) && duration > 0 && running > last + duration * 3 / 2)
+              qCWarning(lcCapture).nospace() << "the pictures stalled at " << last / double(GST_SECOND) << " s for "
+                                             << (running - last - duration) / GST_MSECOND << " ms: filled with the last picture";
             if (GST_CLOCK_TIME_IS_VALID(running)) last = running;
             if (resumed != afresh) {
               afresh = resumed;

@@ -174,8 +174,10 @@ bool BuildAviNative(TCaptureEngine& engine, const std::string& fileName, const T
     TCaptureContext& context = engine.context;
     if (!context.VideoTee) throw BuildError("no video source");
     GstElement* muxer = b.AviFile(fileName);
-    const PadPtr from =
+    PadPtr from =
         b.Chain(b.Entry(context.VideoTee, 2), {b.Add(engine.dm().captureVideoControl)}, "the pictures to the writer");
+    // A stream of known rate keeps it through a stall of its source.
+    if (context.AvgTimePerFrame != 0) from = b.Chain(from, {b.FrameRate("avi_rate")}, "the pictures to their rate");
     const PadPtr videoIn = engine.graph().FindPin(muxer, Direction::Input, "video/", true, 0);
     b.Link(from, videoIn, "the pictures to the writer");
     b.CountVideo(videoIn);
@@ -417,7 +419,7 @@ bool BuildDivx(TCaptureEngine& engine, const std::string& fileName, const TCaptu
     b.CutsAtKeyFrames(encoder);
     PadPtr from = b.Chain(b.Entry(dm.infdecvideo.get(), 2), {b.Add(dm.captureVideoControl)}, "the pictures to their gate");
     from = b.Chain(from,
-                   {b.Make("videoconvert", "divx_to_rgb"), b.Format("video/x-raw,format=BGR", "divx_rgb"),
+                   {b.FrameRate("divx_rate"), b.Make("videoconvert", "divx_to_rgb"), b.Format("video/x-raw,format=BGR", "divx_rgb"),
                     b.Add(dm.resizer), b.Make("videoconvert", "divx_to_yuv"),
                     b.Format("video/x-raw,format=I420", "divx_yuv")},
                    "the pictures to the resizer");

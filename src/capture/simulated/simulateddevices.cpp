@@ -119,6 +119,33 @@ void AddClapperboard(GstElement* bin, const char* child, bool picture, int every
                          [](gpointer data) { delete static_cast<gst::PadProbe*>(data); });
 }
 
+// A device that stalls, as a loose connector or a busy driver makes it:
+// `variable` holds "MS/EVERY", and every EVERY milliseconds of its stream
+// (from its first picture) the pictures stop for MS milliseconds. Nothing when the variable is unset or
+// not of that form.
+void AddStall(GstElement* bin, const char* child, const char* variable) {
+  const QStringList fields = qEnvironmentVariable(variable).split('/');
+  bool stallOk = false, everyOk = false;
+  const qint64 stallMs = fields.value(0).toLongLong(&stallOk);
+  const qint64 everyMs = fields.value(1).toLongLong(&everyOk);
+  if (fields.size() != 2 || !stallOk || !everyOk || stallMs <= 0 || everyMs <= stallMs) return;
+  const gst::ElementPtr element = Child(bin, child);
+  const graph::PadPtr output(element ? gst_element_get_static_pad(element.get(), "src") : nullptr);
+  if (!output) return;
+  auto probe = std::make_unique<gst::PadProbe>(
+      output.get(), GST_PAD_PROBE_TYPE_BUFFER,
+      [stall = GstClockTime(stallMs) * GST_MSECOND, every = GstClockTime(everyMs) * GST_MSECOND,
+       first = GST_CLOCK_TIME_NONE](GstPad*, GstPadProbeInfo* info) mutable {
+        const GstClockTime time = GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info));
+        if (!GST_CLOCK_TIME_IS_VALID(time)) return GST_PAD_PROBE_OK;
+        if (!GST_CLOCK_TIME_IS_VALID(first)) first = time;
+        const GstClockTime since = time - first;
+        return since >= every && since % every < stall ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+      });
+  g_object_set_data_full(G_OBJECT(bin), "tessivo-stall", probe.release(),
+                         [](gpointer data) { delete static_cast<gst::PadProbe*>(data); });
+}
+
 }  // namespace
 
 // The DV encoder alone gives whole frames; the framer stamps them and writes
@@ -253,6 +280,7 @@ struct TSimulatedCard : IDeviceSettings, IV4l2Inputs, IVideoControls, ITvTuner {
     gst_element_add_pad(bin.get(), gst_ghost_pad_new("src", output.get()));
     live.Add(bin.get());
     Apply(bin.get());
+    AddStall(bin.get(), "label", "TESSIVO_SIMULATED_CARD_STALL");
     AddClapperboard(bin.get(), "label", true);
     return bin;
   }
@@ -428,7 +456,9 @@ std::vector<TDeviceMoniker> TSimulatedDeviceProvider::Devices() {
         gst::ElementPtr bin = MakeBin(
             "videotestsrc is-live=true pattern=ball ! capsfilter name=picture "
             "caps=video/x-raw,format=YUY2,width=640,height=480,framerate=30/1");
-        if (bin) AddClapperboard(bin.get(), "picture", true);
+        if (!bin) return bin;
+        AddStall(bin.get(), "picture", "TESSIVO_SIMULATED_WEBCAM_STALL");
+        AddClapperboard(bin.get(), "picture", true);
         return bin;
       },
       1, 0);
