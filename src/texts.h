@@ -117,6 +117,8 @@ inline constexpr char kRepairFailed[] = "Réparation impossible de « %1 » : %2
 inline constexpr char kCaptureDeviceLost[] = "La source ne répond plus : « %1 » est terminé et la capture s'arrête.";
 inline constexpr char kCaptureDiskFull[] = "Disque plein : « %1 » est terminé et la capture s'arrête.";
 inline constexpr char kCaptureSpilled[] = "Disque plein : la capture continue dans « %1 »";
+inline constexpr char kCaptureResumed[] = "La source « %1 » est revenue : la capture continue dans « %2 ».";
+inline constexpr char kCaptureNotResumed[] = "La source « %1 » n'est pas revenue : la capture reste arrêtée.";
 inline constexpr char kCaptureWriteFailed[] =
     "Écriture impossible dans « %1 » (%2) : la capture s'arrête, la prévisualisation continue.";
 

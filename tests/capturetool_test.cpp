@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "support/aviwalk.h"
+#include "support/independentreaders.h"
 #include "support/readers.h"
 #include "support/smalldisk.h"
 
@@ -173,10 +174,52 @@ TEST(CaptureTool, a_full_disk_spills_into_the_folder_given) {
   EXPECT_TRUE(run.output.contains("fichiers : 2")) << run.output.toStdString();
   std::uint64_t frames = 0;
   for (const QString& part : {first.File("bande.avi"), second.File("bande-2.avi")}) {
-    const Part read = ReadPart(part, Part::Kind::DvAvi);
-    EXPECT_TRUE(read.readable) << part.toStdString();
-    EXPECT_GT(read.frames, 50u) << part.toStdString();
-    frames += read.frames;
+    const int pictures = ProbedPictures(part);  // as ffprobe reads it
+    EXPECT_GT(pictures, 50) << part.toStdString();
+    frames += static_cast<std::uint64_t>(std::max(pictures, 0));
   }
   EXPECT_TRUE(run.output.contains(QStringLiteral("images écrites : %1\n").arg(frames))) << run.output.toStdString();
+}
+
+// A camcorder pulled out and put back: within 30 s the recording goes on in
+// the next part; after them it stays stopped. Both are said.
+TEST(CaptureTool, a_camcorder_put_back_within_the_wait_goes_on_in_the_next_part) {
+  struct Case {
+    const char* unplug;
+    const char* seconds;
+    int exitCode;
+    int parts;
+  } cases[] = {{"1500/2000", "6", 0, 2}, {"1500", "40", 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unplug);
+    QTemporaryDir dir;
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TESSIVO_SIMULATED_CAMCORDER_UNPLUG", c.unplug);
+    tool.setProcessEnvironment(environment);
+    tool.start(TESSIVO_CAPTURE, {"--video", "DV Source - Video", "--audio", "DV Source - Audio", "--seconds", c.seconds,
+                                 dir.filePath("bande.avi")});
+    ASSERT_TRUE(tool.waitForFinished(90000));
+    const QString errors = QString::fromUtf8(tool.readAllStandardError());
+    const QString output = QString::fromUtf8(tool.readAllStandardOutput());
+    EXPECT_EQ(tool.exitCode(), c.exitCode) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("La source ne répond plus : « " + dir.filePath("bande.avi") + " » est terminé"))
+        << errors.toStdString();
+    if (c.parts == 2)
+      EXPECT_TRUE(errors.contains("La source « DV Source - Video » est revenue : la capture continue dans « " +
+                                  dir.filePath("bande-2.avi") + " »."))
+          << errors.toStdString();
+    else
+      EXPECT_TRUE(errors.contains("La source « DV Source - Video » n'est pas revenue : la capture reste arrêtée."))
+          << errors.toStdString();
+    EXPECT_TRUE(output.contains(QString("fichiers : %1").arg(c.parts))) << output.toStdString();
+    std::uint64_t frames = 0;
+    for (int part = 1; part <= c.parts; ++part) {
+      const QString name = dir.filePath(part == 1 ? "bande.avi" : QString("bande-%1.avi").arg(part));
+      const int pictures = ProbedPictures(name);  // as ffprobe reads it
+      EXPECT_GT(pictures, 25) << name.toStdString();
+      frames += static_cast<std::uint64_t>(std::max(pictures, 0));
+    }
+    EXPECT_TRUE(output.contains(QStringLiteral("images écrites : %1\n").arg(frames))) << output.toStdString();
+  }
 }

@@ -35,6 +35,7 @@
 #include "support/readers.h"
 #include "support/simulatedwindow.h"
 #include "support/smalldisk.h"
+#include "capture/simulated/simulatedtape.h"
 #include "ui/dossiersframe.h"
 #include "ui/optionsframe.h"
 #include "ui/programmerframe.h"
@@ -371,6 +372,52 @@ TEST_F(CaptureWindow, the_camcorder_unplugged_while_capturing_leaves_a_finished_
   EXPECT_FALSE(Items(panel().cboxvideo).contains("DV Source - Video"));
 }
 
+// A cable pulled out and put back: within the wait the capture goes on by
+// itself in the next part; after it, the capture stays stopped. Each time
+// the user is told.
+TEST_F(CaptureWindow, a_camcorder_back_within_the_wait_takes_the_capture_up_again) {
+  StartIn({"Capture Format=2"});
+  Run("saCapturerBascule");
+  Record(1500);
+  machine_->Unplug("simulated:camcorder:1");
+  ASSERT_TRUE(WaitFor([&] { return control().EtatSession == esPreview; }));
+  ASSERT_TRUE(WaitFor([&] { return currentVideo() == "Webcam simulée"; }));
+  ASSERT_EQ(control().files().size(), 1u);
+  machine_->Replug("simulated:camcorder:1");
+  ASSERT_TRUE(WaitFor([&] { return control().EtatSession == esCapture; }, 10000));
+  EXPECT_EQ(currentVideo(), "DV Source - Video");
+  EXPECT_EQ(panel().cbFormatCapture->currentText(), "dv type 2 natif");
+  EXPECT_EQ(form_->statusBar()->currentMessage(),
+            "La source « DV Source - Video » est revenue : la capture continue dans « " + file("Video_1.avi") + " ».");
+  EXPECT_EQ(form_->al().FindByObjectName("saCapturerBascule")->text(), "Stop Capture");
+  Record(1500);
+  Run("saCapturerBascule");
+  ASSERT_EQ(control().files().size(), 2u);
+  for (int part = 0; part < 2; ++part) {
+    EXPECT_EQ(control().files()[part].fileName, file(QString("Video_%1.avi").arg(part)));
+    EXPECT_GE(ProbedPictures(control().files()[part].fileName), 25) << part;
+  }
+}
+
+TEST_F(CaptureWindow, a_camcorder_back_after_the_wait_leaves_the_capture_stopped) {
+  StartIn({"Capture Format=2"});
+  Run("saCapturerBascule");
+  Record(1000);
+  machine_->Unplug("simulated:camcorder:1");
+  ASSERT_TRUE(WaitFor([&] { return control().EtatSession == esPreview; }));
+  ASSERT_TRUE(WaitFor([&] { return currentVideo() == "Webcam simulée"; }));
+  now_ = QDateTime::currentDateTime().addSecs(31);
+  machine_->Replug("simulated:camcorder:1");
+  ASSERT_TRUE(WaitFor([&] { return Items(panel().cboxvideo).contains("DV Source - Video"); }));
+  ASSERT_TRUE(WaitFor([&] {
+    return form_->statusBar()->currentMessage() ==
+           "La source « DV Source - Video » n'est pas revenue : la capture reste arrêtée.";
+  })) << form_->statusBar()->currentMessage().toStdString();
+  Pump(500);
+  EXPECT_EQ(control().EtatSession, esPreview);
+  EXPECT_EQ(control().files().size(), 1u);
+}
+
 // The device change of a cable pulled may come before the graph's loss:
 // let go while capturing, it must not leave the window on a dead source.
 TEST_F(CaptureWindow, a_loss_whose_device_change_came_first_still_brings_the_sources_back) {
@@ -702,4 +749,21 @@ TEST_F(CaptureWindow, a_sound_only_recording_counts_no_frames_beside_a_previewed
   ASSERT_EQ(control().files().size(), 1u);
   EXPECT_LT(control().files()[0].framesDropped, 0);
   EXPECT_LT(control().files()[0].framesCaptured, 0);
+}
+// "Stop en quittant" stops a deck the window leaves, not one pulled out:
+// a loose cable put back finds the tape still playing.
+TEST_F(CaptureWindow, a_camcorder_pulled_out_is_sent_no_stop_and_plays_when_put_back) {
+  StartIn({"Capture Format=2"});
+  Record(500);
+  machine_->Unplug("simulated:camcorder:1");
+  ASSERT_TRUE(WaitFor([&] { return currentVideo() == "Webcam simulée"; }));
+  machine_->Replug("simulated:camcorder:1");
+  ASSERT_TRUE(WaitFor([&] { return Items(panel().cboxvideo).contains("DV Source - Video"); }));
+  EXPECT_EQ(machine_->Tape(1)->mode(), transport::kModePlay);
+  ASSERT_TRUE(selection().ActiverVideo("DV Source - Video"));
+  const auto seen = engine_.renderer().framesReceived();
+  EXPECT_TRUE(WaitFor([&] { return engine_.renderer().framesReceived() >= seen + 10; }));
+  // Left for another source, the deck is stopped as asked.
+  ASSERT_TRUE(selection().ActiverVideo("Webcam simulée"));
+  EXPECT_TRUE(WaitFor([&] { return machine_->Tape(1)->mode() == transport::kModeStop; }));
 }

@@ -12,6 +12,7 @@
 #include "capture/capturesources.h"
 #include "capture/simulated/simulateddevices.h"
 #include "control/enginesession.h"
+#include "control/reconnection.h"
 #include "control/sessioncontrol.h"
 #include "support/aviwalk.h"
 
@@ -169,4 +170,30 @@ TEST_F(EngineSession, a_full_disk_is_published_with_its_file_and_the_reason) {
             QStringList{QString("Disque plein : « %1 » est terminé et la capture s'arrête.").arg(file)});
   EXPECT_EQ(captures().EtatSession, esPreview);
   EXPECT_TRUE(ReadAvi(file, false).hasLegacyIndex);  // finished
+}
+
+TEST(Reconnection, takes_the_capture_up_once_its_sources_are_back_within_the_wait) {
+  const QDateTime lost = QDateTime::currentDateTime();
+  TReconnection reconnection;
+  EXPECT_FALSE(reconnection.Back({"DV"}, {"DV son"}, lost));
+  reconnection.Lost({"DV", "DV son", fcDvType2Native, lost});
+  // Not both back yet.
+  EXPECT_FALSE(reconnection.Back({"Webcam"}, {"DV son"}, lost.addSecs(5)));
+  EXPECT_FALSE(reconnection.Back({"DV"}, {"Carte son"}, lost.addSecs(5)));
+  EXPECT_FALSE(reconnection.Expired(lost.addSecs(30)));
+  const auto back = reconnection.Back({"Webcam", "DV"}, {"DV son"}, lost.addSecs(30));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->format, fcDvType2Native);
+  EXPECT_FALSE(reconnection.waiting());  // once
+  EXPECT_FALSE(reconnection.Back({"DV"}, {"DV son"}, lost.addSecs(31)));
+
+  // Too late, or a clock set back: nothing is taken up, and the end of the
+  // wait is said once.
+  reconnection.Lost({"DV", "", fcDvType2Native, lost});
+  EXPECT_FALSE(reconnection.Back({"DV"}, {}, lost.addSecs(31)));
+  EXPECT_FALSE(reconnection.Back({"DV"}, {}, lost.addSecs(-1)));
+  const auto expired = reconnection.Expired(lost.addSecs(31));
+  ASSERT_TRUE(expired);
+  EXPECT_EQ(expired->video, "DV");
+  EXPECT_FALSE(reconnection.Expired(lost.addSecs(32)));
 }

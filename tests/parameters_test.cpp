@@ -223,7 +223,8 @@ TEST(ParameterTable, first_run_has_every_key_in_order_with_its_default) {
   EXPECT_EQ(p.IncrustRec->value.font.name, "Arial");
   EXPECT_EQ(p.IncrustRec->value.xPos, 914);
   EXPECT_TRUE(p.EmpreintesImages->value);
-  EXPECT_EQ(p.EmpreintesImages, loaded.list->parameters().back().get());
+  EXPECT_TRUE(p.DossierRelais->value.isEmpty());  // no relay folder
+  EXPECT_EQ(p.DossierRelais, loaded.list->parameters().back().get());
 }
 
 TEST(ParameterTable, mode_choice_follows_the_ini_file_then_the_saved_program_path) {

@@ -39,6 +39,7 @@
 #include "media/formats/manifestfile.h"
 #include "platform/shellutils.h"
 #include "platform/signalwatcher.h"
+#include "control/reconnection.h"
 #include "settings/conversions.h"
 #include "texts.h"
 
@@ -243,6 +244,8 @@ int main(int argc, char** argv) {
   bool cutShort = false;  // a full disk or a failed writer: the file is finished, the capture is not
   int stopSignal = 0;
   int part = 1;
+  QElapsedTimer clock;
+  qint64 lostAt = -1;  // when the video device was lost; -1 while it is there
   bool waveFull = false;  // a WAV file near 4 GiB: the next part is due
   bool spillDue = false;  // the disk is full: the next part goes in the spill folder
   engine.graph().onEvent = [&](const graph::GraphEvent& event) {
@@ -256,6 +259,11 @@ int main(int argc, char** argv) {
     }
     if (const std::optional<TCaptureFailure> failure = session.HandleEvent(event)) {
       Say(failure->Text());
+      // A camcorder or camera pulled out may come back: it is waited for.
+      if (failure->reason == TCaptureFailure::Reason::DeviceLost && videoSource && lostAt < 0) {
+        lostAt = clock.elapsed();
+        return;
+      }
       cutShort = true;
       stopSignal = -1;
       return;
@@ -270,7 +278,41 @@ int main(int argc, char** argv) {
     return 1;
   };
   if (const TOutcome started = session.Start(formatCode, file, settings); !started) return fail(started);
-  graph::DroppedFrameCounter dropped(CurrentCaptureBranch(engine)->entries.front().get());
+  auto dropped = std::make_unique<graph::DroppedFrameCounter>(CurrentCaptureBranch(engine)->entries.front().get());
+  // What the recordings before a lost device wrote.
+  std::uint64_t writtenBefore = 0, droppedBefore = 0;
+  QStringList partsBefore;
+  // The lost device listed again: its sources are made anew and the
+  // recording goes on in the next part.
+  const auto takeUp = [&]() -> bool {
+    const std::optional<std::vector<TDeviceMoniker>> listed = enumerator.Devices();
+    if (!listed) return false;
+    const QString videoName = videoSource->Name, audioName = audioSource ? audioSource->Name : QString();
+    TCaptureDeviceList nowVideo;
+    nowVideo.Refresh(*listed, [](TDeviceKind k) { return k == dkDV || k == dkVideo; });
+    if (!Find(VideoSourcesOf(nowVideo), videoName)) return false;
+    DeactivateVideoSource(engine, *videoSource, true);
+    if (audioSource) DeactivateAudioSource(engine, *audioSource, true);
+    videoDevices.Refresh(*listed, [](TDeviceKind k) { return k == dkDV || k == dkVideo; });
+    audioDevices.Refresh(*listed, [](TDeviceKind k) { return k == dkAudio; });
+    videoSources = VideoSourcesOf(videoDevices);
+    audioSources = AudioSourcesOf(videoDevices);
+    for (auto& source : AudioSourcesOf(audioDevices)) audioSources.push_back(std::move(source));
+    videoSource = Find(videoSources, videoName);
+    audioSource = audioName.isEmpty() ? nullptr : Find(audioSources, audioName);
+    if (!videoSource || !ActivateVideoSource(engine, *videoSource) ||
+        (audioSource && !ActivateAudioSource(engine, *audioSource)))
+      return false;
+    writtenBefore += session.framesWritten();
+    droppedBefore += dropped->dropped();
+    partsBefore += session.files();
+    const QString next = session.spilled() ? session.InSpillFolder(PartName(file, part + 1)) : PartName(file, part + 1);
+    if (!session.Start(formatCode, next, settings)) return false;
+    ++part;
+    dropped = std::make_unique<graph::DroppedFrameCounter>(CurrentCaptureBranch(engine)->entries.front().get());
+    Say(QString::fromUtf8(texts::kCaptureResumed).arg(videoName, next));
+    return true;
+  };
 
   // Image/Image: one frame let through per interval.
   QTimer grab;
@@ -283,9 +325,20 @@ int main(int argc, char** argv) {
   TSignalWatcher watcher;
   QObject::connect(&watcher, &TSignalWatcher::received, [&stopSignal](int signal) { stopSignal = signal; });
   bool allFinished = true;
-  QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < totalMs && !stopSignal) {
+    if (lostAt >= 0) {
+      RunFor(250, stopSignal);
+      if (stopSignal) break;
+      if (takeUp()) {
+        lostAt = -1;
+      } else if (clock.elapsed() - lostAt > TReconnection::kWaitSeconds * 1000) {
+        Say(QString::fromUtf8(texts::kCaptureNotResumed).arg(videoSource->Name));
+        cutShort = true;
+        break;
+      }
+      continue;
+    }
     const qint64 untilCut = cutMs > 0 ? cutMs * part - clock.elapsed() : totalMs;
     RunFor(static_cast<int>(std::max<qint64>(1, std::min<qint64>({untilCut, totalMs - clock.elapsed(), qint64{200}}))),
            stopSignal);
@@ -307,17 +360,18 @@ int main(int argc, char** argv) {
   if (stopSignal > 0)
     Say(QStringLiteral("Signal %1 reçu : la capture s'arrête et ses fichiers sont terminés.").arg(stopSignal));
   grab.stop();
-  const std::uint64_t droppedFrames = dropped.dropped();
+  const std::uint64_t droppedFrames = droppedBefore + dropped->dropped();
   // Stopped already when the graph reported a full disk or a failed writer.
   const TOutcome stopped = session.recording() ? session.Stop() : TOutcome::Success();
   if (!stopped) Say(stopped.failure().Text());
-  const std::uint64_t written = session.framesWritten();
+  const std::uint64_t written = writtenBefore + session.framesWritten();
   allFinished = allFinished && stopped.ok() && !graphError;
   // Every finished part of a time-lapse plays at 25 frames a second (those
-  // before the last were finished by their cut).
+  // before the last were finished by their cut, or by their lost device).
+  const QStringList parts = partsBefore + session.files();
   if (formatCode == fcImageByImage)
-    for (qsizetype n = 0; n < session.files().size(); ++n)
-      if (n + 1 < session.files().size() || stopped.ok()) SetAviFrameRate(session.files()[n], 25);
+    for (qsizetype n = 0; n < parts.size(); ++n)
+      if (n + 1 < parts.size() || stopped.ok()) SetAviFrameRate(parts[n], 25);
   if (videoSource) DeactivateVideoSource(engine, *videoSource, true);
   if (audioSource) DeactivateAudioSource(engine, *audioSource, true);
   std::printf("images écrites : %llu\nimages perdues : %llu\nfichiers : %d\n", static_cast<unsigned long long>(written),

@@ -65,6 +65,15 @@ void TCamcorderPanel::MakeKeyboardTarget(TcamForm* window) {
 // unless that is the same device: both sources then share window 1. A
 // window whose tape went away is stopped when asked to, unbound and hidden;
 // the keyboard then goes to the other window.
+bool TCamcorderPanel::Listed(const std::shared_ptr<IDeckTransport>& deck) const {
+  for (const QString& name : session_->VideoSourceNames()) {
+    const TVideoSource* source = session_->VideoSource(name);
+    IDeviceSettings* settings = source && source->Device ? source->Device->settings() : nullptr;
+    if (settings && settings->Transport() == deck) return true;
+  }
+  return false;
+}
+
 void TCamcorderPanel::Bind() {
   if (!session_) return;
   TavFlux* video = session_->CurrentVideo();
@@ -76,7 +85,9 @@ void TCamcorderPanel::Bind() {
     TcamForm& window = *windows_[i];
     TTransportBar& bar = window.nav->bar();
     if (bar.deck() != wanted[i]) {
-      Unbind(window, bar.deck() != wanted[0] && bar.deck() != wanted[1]);
+      // "Stop en quittant" is for a deck left, not for one pulled out,
+      // which takes no command and may come back playing.
+      Unbind(window, bar.deck() != wanted[0] && bar.deck() != wanted[1] && Listed(bar.deck()));
       if (wanted[i]) {
         bar.Bind(wanted[i]);
         window.setWindowTitle(followed[i]->Device->Name);

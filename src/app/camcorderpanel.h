@@ -6,7 +6,9 @@
 
 #include <QSize>
 #include <array>
+#include <memory>
 
+class IDeckTransport;
 class QWidget;
 class TavFlux;
 class TcamForm;
@@ -49,6 +51,8 @@ class TCamcorderPanel {
  private:
   void MakeKeyboardTarget(TcamForm* window);
   void Bind();
+  // The deck belongs to a device still listed.
+  bool Listed(const std::shared_ptr<IDeckTransport>& deck) const;
   void ShowPilot(TavFlux* source, int number);
   void TogglePilotOf(const TavFlux* source);
 

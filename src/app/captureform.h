@@ -20,6 +20,7 @@
 #include "control/displayrules.h"
 #include "media/formats/compressorentry.h"
 #include "settings/orbelinpreferences.h"
+#include "control/reconnection.h"
 #include "settings/parametertable.h"
 
 class QFrame;
@@ -267,6 +268,7 @@ class TCaptureForm : public QMainWindow {
   QString SourcesSummary(bool videoCounts, bool audioCounts) const;
   // The duration and the lost frames of the capture under way.
   void ShowCounts(const TCaptureCounts& counts);
+  void TakeUpCapture();
   void leFramerateExit();
   void SetFrameColour(const QColor& colour);
   // The schedule.
@@ -292,6 +294,7 @@ class TCaptureForm : public QMainWindow {
   FormEnvironment environment_;
   TDesktop desktop_{*this, environment_};
   std::unique_ptr<TSessionListPanel> sessionList_;
+  TReconnection reconnection_;  // a capture that a lost device ended
   std::unique_ptr<TOverlayPanel> overlay_;
   std::unique_ptr<TStillsPanel> stills_;
   std::unique_ptr<TOptionsPanel> options_;

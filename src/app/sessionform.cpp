@@ -116,6 +116,14 @@ void TCaptureForm::BuildSessionControl() {
     if (!session_->capturing() && sessionControl()->EtatSession == esPreview) AfficherPreview();
   });
   connect(session_.get(), &TEngineSession::counts, this, &TCaptureForm::ShowCounts);
+  // A device lost under a capture may come back within the wait: the
+  // capture then goes on in the next part by itself.
+  connect(session_.get(), &TEngineSession::captureLost, this,
+          [this](const QString& video, const QString& audio, TFormatCapture format) {
+            reconnection_.Lost({video, audio, format, schedule_->clock().Now()});
+            QTimer::singleShot((TReconnection::kWaitSeconds + 1) * 1000, this, &TCaptureForm::TakeUpCapture);
+          });
+  if (selection_) connect(selection_.get(), &TSourceSelection::sourcesRebuilt, this, &TCaptureForm::TakeUpCapture);
   statusTimer_ = new QTimer(this);
   statusTimer_->setInterval(kStatusTimerMs);
   connect(statusTimer_, &QTimer::timeout, this, [this] { camcorders_->Refresh(); });
@@ -124,6 +132,25 @@ void TCaptureForm::BuildSessionControl() {
 }
 
 TSessionControl* TCaptureForm::sessionControl() const { return session_ ? session_->captures() : nullptr; }
+
+// The capture a lost device ended, taken up in the next part once its
+// sources are back; or, the wait over, the user told it stays stopped.
+void TCaptureForm::TakeUpCapture() {
+  if (!session_ || !reconnection_.waiting() || session_->capturing()) return;
+  if (const auto lost = reconnection_.Expired(schedule_->clock().Now())) {
+    ShowProblem(Text(texts::kCaptureNotResumed).arg(lost->video.isEmpty() ? lost->audio : lost->video));
+    return;
+  }
+  const auto back = reconnection_.Back(session_->VideoSourceNames(), session_->AudioSourceNames(), schedule_->clock().Now());
+  if (!back || sessionControl()->EtatSession != esPreview) return;
+  if (!back->video.isEmpty() && !selection_->ActiverVideo(back->video)) return;
+  if (!back->audio.isEmpty() && !selection_->ActiverAudio(back->audio)) return;
+  selection_->ActiverFormatCapture(back->format);
+  const QString file = folderNaming_->NomVideo();
+  if (!session_->PreparerCapture()) return;
+  AfficherCapture();
+  ShowProblem(Text(texts::kCaptureResumed).arg(back->video.isEmpty() ? back->audio : back->video, file));
+}
 
 // --- Commands -------------------------------------------------------------------------
 

@@ -213,6 +213,22 @@ TDeviceEnumerator::TDeviceEnumerator(TSimulatedDeviceProvider* simulated, QObjec
     fireWireNodes_ = QSet<QString>(nodes.begin(), nodes.end());
   }
   for (const TDeviceMoniker& device : fireWire_.Devices()) fireWireIdentities_ << device.identity;
+  ScheduleSimulatedUnplug();
+}
+
+// TESSIVO_SIMULATED_CAMCORDER_UNPLUG="AT/FOR": the first simulated camcorder
+// is pulled out AT milliseconds from now and put back FOR milliseconds
+// later (never when FOR is 0 or missing), as a loose cable would.
+void TDeviceEnumerator::ScheduleSimulatedUnplug() {
+  const QStringList times = qEnvironmentVariable("TESSIVO_SIMULATED_CAMCORDER_UNPLUG").split('/');
+  bool atOk = false, forOk = false;
+  const int at = times.value(0).toInt(&atOk);
+  const int away = times.value(1).toInt(&forOk);
+  if (!atOk || at < 0) return;
+  const QString camcorder = QStringLiteral("simulated:camcorder:1");
+  QTimer::singleShot(at, this, [this, camcorder] { simulatedDevices_->Unplug(camcorder); });
+  if (forOk && away > 0)
+    QTimer::singleShot(at + away, this, [this, camcorder] { simulatedDevices_->Replug(camcorder); });
 }
 
 TDeviceEnumerator::~TDeviceEnumerator() {

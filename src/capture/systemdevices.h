@@ -78,6 +78,7 @@ class TDeviceEnumerator : public QObject {
  private:
   static gboolean OnMonitorMessage(GstBus* bus, GstMessage* message, gpointer self);
   void OnDevFolderChanged();
+  void ScheduleSimulatedUnplug();
 
   std::unique_ptr<TSystemDeviceProvider> system_;
   std::unique_ptr<TSimulatedDeviceProvider> ownSimulated_;

@@ -184,10 +184,15 @@ void TEngineSession::OnGraphEvent(const graph::GraphEvent& event) {
   // on in the next one; a failure ends the capture). A lost device is still
   // followed by the sources.
   bool taken = false;
-  (void)Ending([this, &event, &taken] {
+  const QString video = CurrentVideoName(), audio = CurrentAudioName();
+  const TOutcome ended = Ending([this, &event, &taken] {
     taken = control_ && control_->HandleEvent(event);
     return taken ? control_->lastFailure() : TOutcome::Success();
   });
+  if (!ended.ok() && ended.failure().reason == TCaptureFailure::Reason::DeviceLost) {
+    const TFormatCapture format = control_->format();
+    Publish([this, video, audio, format] { emit captureLost(video, audio, format); });
+  }
   if (event.notification && !taken) {
     Publish([this, event] { emit notified(event); });
     return;

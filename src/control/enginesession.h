@@ -157,6 +157,9 @@ class TEngineSession : public QObject {
   void captureEnded(const QString& reason);
   // The disk of `file` ran out of space during a capture.
   void diskFull(const QString& file);
+  // A lost device ended the capture of those sources (empty: none of that
+  // kind) in that format.
+  void captureLost(const QString& video, const QString& audio, TFormatCapture format);
   // The current sources' format is known for sure: their streams run.
   void formatKnown();
   // A filter's notice to the window (scene, 16:9, grab).

@@ -96,6 +96,8 @@ class TSessionControl {
   // frame into the file, and it is counted.
   void ImageGrabbed();
   int CompteImages() const { return compteImages_; }
+  // The format of the capture under way, or of the last one.
+  TFormatCapture format() const { return format_; }
   const std::vector<TDataFichier>& files() const { return files_; }
   const QDateTime& DebutCapture() const { return debutCapture_; }
   // Frames dropped and seen in the current part; none without a counter.
