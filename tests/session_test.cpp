@@ -15,6 +15,7 @@
 #include "control/capturesession.h"
 #include "support/aviwalk.h"
 #include "support/smalldisk.h"
+#include "media/filters/branchguard.h"
 #include "media/formats/dvcodes.h"
 
 namespace {
@@ -250,4 +251,55 @@ TEST_F(Session, a_full_disk_spills_into_the_second_folder_without_losing_a_frame
   for (const AviContents* part : {&before, &after})
     for (std::size_t i = 1; i < part->video.size(); ++i)
       ASSERT_EQ(FrameNumber(part->video[i]), FrameNumber(part->video[i - 1]) + 1) << i;
+}
+
+// Where no file system can be mounted, the guard's notice is posted as the
+// guard posts it: the same cut into the spill folder, and a late notice
+// about the first folder, from the other guard, changes nothing.
+TEST_F(Session, a_full_disk_notice_spills_once_and_a_late_one_for_the_old_folder_is_ignored) {
+  QTemporaryDir spill;
+  Preview("DV Source - Video");
+  session_->SetSpillFolder(spill.path());
+  ASSERT_TRUE(session_->Start(fcDvType2Native, File("bande.avi"), {}).ok());
+  std::optional<TCaptureFailure> failure;
+  int spills = 0;
+  engine_->graph().onEvent = [&](const graph::GraphEvent& event) {
+    if (session_->SpillDue(event)) {
+      ++spills;
+      if (const TOutcome cut = session_->Cut(session_->InSpillFolder("bande-2.avi")); !cut) failure = cut.failure();
+      return;
+    }
+    if (auto reported = session_->HandleEvent(event)) failure = reported;
+  };
+  GstElement* guard = nullptr;
+  for (const gst::ElementPtr& element : CurrentCaptureBranch(*engine_)->elements)
+    if (GstElementFactory* factory = gst_element_get_factory(element.get());
+        factory && QString(GST_OBJECT_NAME(factory)) == kBranchGuardElement)
+      guard = element.get();
+  ASSERT_NE(guard, nullptr);
+  const auto notice = [guard](const QString& folder) {
+    GstStructure* body = gst_structure_new(kDiskFullMessage, "detail", G_TYPE_STRING, folder.toUtf8().constData(), nullptr);
+    gst_element_post_message(guard, gst_message_new_element(GST_OBJECT(guard), body));
+  };
+  Wait(1500);
+  notice(dir_.path());
+  Wait(300);
+  notice(dir_.path());  // the other guard, late
+  Wait(1500);
+  engine_->graph().onEvent = nullptr;
+  EXPECT_FALSE(failure) << failure->Text().toStdString();
+  EXPECT_EQ(spills, 1);
+  EXPECT_TRUE(session_->spilled());
+  // The guards watch the spill folder now.
+  gchar* watched = nullptr;
+  g_object_get(guard, "watch-folder", &watched, nullptr);
+  EXPECT_EQ(QString::fromUtf8(watched), QFileInfo(spill.path()).absoluteFilePath());
+  g_free(watched);
+  ASSERT_TRUE(session_->Stop().ok());
+  ASSERT_EQ(session_->files(), (QStringList{File("bande.avi"), QDir(spill.path()).filePath("bande-2.avi")}));
+  const AviContents before = ReadAvi(session_->files()[0]), after = ReadAvi(session_->files()[1]);
+  EXPECT_TRUE(before.hasLegacyIndex);
+  EXPECT_TRUE(after.hasLegacyIndex);
+  EXPECT_EQ(before.video.size() + after.video.size(), session_->framesWritten());
+  EXPECT_EQ(FrameNumber(after.video.front()), FrameNumber(before.video.back()) + 1);
 }
