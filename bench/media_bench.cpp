@@ -1,5 +1,7 @@
-// Per-frame cost of the DV scene detector (target: 200 000 frames a second)
-// and of the still-picture deinterlacer on a PAL picture (target: under 2 ms).
+// Per-frame cost of the DV scene detector (target: 200 000 frames a second),
+// of the tape-health analysis and its report (target: 20 us a frame or less,
+// under 1 % of a core at 25 frames a second) and of the still-picture
+// deinterlacer on a PAL picture (target: under 2 ms).
 #include <benchmark/benchmark.h>
 #include <gst/video/video.h>
 
@@ -10,6 +12,8 @@
 #include "media/filters/vx_scenedetect.h"
 #include "media/formats/deinter.h"
 #include "media/formats/dvcodes.h"
+#include "media/formats/dvhealth.h"
+#include "media/formats/dvreport.h"
 
 namespace {
 
@@ -47,6 +51,36 @@ void BM_SceneDetectPerFrame(benchmark::State& state) {
   state.counters["scenes"] = static_cast<double>(scenes);
 }
 BENCHMARK(BM_SceneDetectPerFrame);
+
+// A dated frame with its DIF blocks laid out as a camcorder's: header, two
+// subcode, three VAUX, then one audio block before every fifteen video
+// blocks; one video block in fifty concealed.
+std::vector<std::uint8_t> TapeFrame(int second) {
+  std::vector<std::uint8_t> frame = DatedFrame(second);
+  std::mt19937 random(static_cast<unsigned>(second));
+  for (int s = 0; s < 12; ++s)
+    for (int b = 0; b < 150; ++b) {
+      std::uint8_t* block = frame.data() + s * dv::kDifSequenceBytes + b * dv::kDifBlockBytes;
+      const int section = b == 0 ? 0 : b < 3 ? 1 : b < 6 ? 2 : (b - 6) % 16 == 0 ? 3 : 4;
+      block[0] = static_cast<std::uint8_t>(section << 5 | 0x1F);
+      if (section == 4) block[3] = random() % 50 == 0 ? 0x70 : 0x00;
+    }
+  return frame;
+}
+
+void BM_TapeHealthPerFrame(benchmark::State& state) {
+  std::vector<std::vector<std::uint8_t>> frames;
+  for (int i = 0; i < 8; ++i) frames.push_back(TapeFrame(i));
+  TDvHealthReport report("bench.avi", "AVI", "bench");
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const std::vector<std::uint8_t>& frame = frames[next++ % frames.size()];
+    report.Add(frame.data(), frame.size());
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["damaged"] = static_cast<double>(report.damagedFrames());
+}
+BENCHMARK(BM_TapeHealthPerFrame);
 
 void BM_DeinterlacePal(benchmark::State& state) {
   const int width = 720, height = 576, stride = width * 3;

@@ -116,6 +116,7 @@ inline constexpr char kRepairDone[] = "Fichiers réparés : %1.";
 inline constexpr char kRepairFailed[] = "Réparation impossible de « %1 » : %2.";
 inline constexpr char kCaptureDeviceLost[] = "La source ne répond plus : « %1 » est terminé et la capture s'arrête.";
 inline constexpr char kCaptureDiskFull[] = "Disque plein : « %1 » est terminé et la capture s'arrête.";
+inline constexpr char kStatusTape[] = "Bande : %1 images abîmées";
 inline constexpr char kCaptureSpilled[] = "Disque plein : la capture continue dans « %1 »";
 inline constexpr char kCaptureResumed[] = "La source « %1 » est revenue : la capture continue dans « %2 ».";
 inline constexpr char kCaptureNotResumed[] = "La source « %1 » n'est pas revenue : la capture reste arrêtée.";
@@ -313,6 +314,7 @@ inline constexpr char kInfosSize[] = "Taille du fichier: ";
 inline constexpr char kInfosNoFrames[] = "Pas d'information sur les frames perdues/capturées";
 inline constexpr char kInfosCaptured[] = "Frames capturées: ";
 inline constexpr char kInfosDropped[] = "Frames perdues: ";
+inline constexpr char kInfosDamaged[] = "Images abîmées sur la bande: ";
 // A part checked against its frame manifest (FILE.framemd5).
 inline constexpr char kVerifyCommand[] = "Vérifier";
 inline constexpr char kVerifyIntact[] = "Intact : « %1 », %2 paquets conformes à ses empreintes.";

@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <QTemporaryDir>
 
 #include "support/aviwalk.h"
@@ -146,6 +148,12 @@ TEST(CaptureTool, a_file_cut_short_by_a_kill_is_repaired_to_its_last_whole_frame
     const ToolRun verify = Capture({"--verify", file});
     EXPECT_EQ(verify.exitCode, 0) << format << verify.output.toStdString() << verify.errors.toStdString();
     EXPECT_TRUE(verify.output.startsWith(QString("Intact : « %1 »").arg(file))) << verify.output.toStdString();
+    // The tape's report, written while the file grew, is finished by the
+    // repair: it counts the frames kept.
+    QFile report(file + ".dvrescue.xml");
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << format;
+    EXPECT_TRUE(QString::fromUtf8(report.readAll()).contains(QString("<frames count=\"%1\"").arg(avi.video.size())))
+        << format;
   }
   // What is not an AVI file is left alone.
   const QString text = dir.filePath("texte.avi");
@@ -222,4 +230,46 @@ TEST(CaptureTool, a_camcorder_put_back_within_the_wait_goes_on_in_the_next_part)
     }
     EXPECT_TRUE(output.contains(QStringLiteral("images écrites : %1\n").arg(frames))) << output.toStdString();
   }
+}
+
+// A capture from a damaged tape: the report beside the file lists the
+// damaged frames by their time codes, all within the passage, and the count
+// the tool gives is the one an independent pass over the file finds.
+TEST(CaptureTool, a_damaged_passage_is_found_while_capturing_and_reported_beside_the_file) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("bande.avi");
+  QProcess tool;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("TESSIVO_SIMULATED_DAMAGE", "50-74");
+  tool.setProcessEnvironment(environment);
+  tool.start(TESSIVO_CAPTURE, {"--video", "DV Source - Video", "--audio", "DV Source - Audio", "--seconds", "4", file});
+  ASSERT_TRUE(tool.waitForFinished(60000));
+  const QString output = QString::fromUtf8(tool.readAllStandardOutput());
+  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  const QRegularExpressionMatch damaged = QRegularExpression("images abîmées : (\\d+)").match(output);
+  ASSERT_TRUE(damaged.hasMatch()) << output.toStdString();
+  const int count = damaged.captured(1).toInt();
+  // Each reading of the passage's 25 frames is damaged one time in two.
+  EXPECT_GE(count, 4);
+  EXPECT_LE(count, 21);
+
+  QFile report(file + ".dvrescue.xml");
+  ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&report);
+  int frames = 0;
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("frame")) continue;
+    const QString code = xml.attributes().value("tc").toString();
+    EXPECT_TRUE(code.startsWith("00:00:02:")) << code.toStdString();
+    ++frames;
+  }
+  EXPECT_FALSE(xml.hasError());
+  EXPECT_EQ(frames, count);
+  // The same count from the file alone.
+  QProcess health;
+  health.start(TESSIVO_DVINFO, {"--health", file});
+  ASSERT_TRUE(health.waitForFinished(60000));
+  const QStringList lines = QString::fromUtf8(health.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_EQ(lines.last(), QString("images abîmées : %1 sur %2").arg(count).arg(ProbedPictures(file)));
 }

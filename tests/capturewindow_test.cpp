@@ -642,6 +642,33 @@ TEST_F(CaptureWindow, a_stalling_webcam_counts_each_filled_picture_as_lost) {
   EXPECT_NEAR(ProbedPictures(file) / 30.0, ProbedEnd(file, "a"), 1 / 30.0 + 0.001);
 }
 
+// A worn tape: the status bar counts its damaged frames while capturing,
+// the part's "Infos" gives the count, and the report lies beside the file.
+TEST_F(CaptureWindow, a_worn_tape_is_counted_in_the_status_bar_and_the_parts_infos) {
+  struct Worn {
+    Worn() { qputenv("TESSIVO_SIMULATED_DAMAGE", "0-1000000"); }
+    ~Worn() { qunsetenv("TESSIVO_SIMULATED_DAMAGE"); }
+  } worn;
+  StartIn({"Capture Format=2"});
+  EXPECT_EQ(form_->statusTexts().size(), 4);  // no tape panel in the preview
+  Run("saCapturerBascule");
+  const QRegularExpression tape("^Bande : (\\d+) images abîmées$");
+  ASSERT_TRUE(WaitFor([&] {
+    const QStringList texts = form_->statusTexts();
+    const QRegularExpressionMatch match = tape.match(texts.value(4));
+    return match.hasMatch() && match.captured(1).toInt() >= 5;
+  })) << form_->statusTexts().join(" | ").toStdString();
+  Run("saCapturerBascule");
+  EXPECT_EQ(form_->statusTexts().size(), 4);
+  ASSERT_EQ(control().files().size(), 1u);
+  const TDataFichier& record = control().files()[0];
+  EXPECT_GE(record.damagedFrames, 5);
+  EXPECT_TRUE(InfosText(record).contains(QString("Images abîmées sur la bande: %1").arg(record.damagedFrames)));
+  QFile report(record.fileName + ".dvrescue.xml");
+  ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(report.readAll()).count("<frame "), record.damagedFrames);
+}
+
 TEST_F(CaptureWindow, a_full_disk_ends_the_capture_as_a_stop_does) {
   StartIn({"Capture Format=2"});
   EXPECT_TRUE(form_->statusTexts()[3].endsWith(" mo libres sur " + TFolderNaming::DriveOf(folder())))

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QXmlStreamReader>
 
 #include "support/tempfolder.h"
 
@@ -92,4 +93,96 @@ TEST(DvTools, bad_input_is_reported_with_a_non_zero_status) {
 
   EXPECT_NE(Execute(TESSIVO_DVGEN, {"--frames", "0", folder.file("x.dv")}).status, 0);
   EXPECT_NE(Execute(TESSIVO_DVGEN, {"--audio", "22050", folder.file("x.dv")}).status, 0);
+}
+
+namespace {
+
+// Sets the STA of `count` video blocks of the frame to 7 (an error code in
+// the block), the way a camcorder marks a bad read.
+void ConcealBlocks(QByteArray& stream, int frame, int count) {
+  char* data = stream.data() + qsizetype(frame) * 144000;
+  for (int at = 0; at < 144000 && count > 0; at += 80)
+    if ((static_cast<unsigned char>(data[at]) >> 5) == 4) {
+      data[at + 3] = static_cast<char>(0x70 | (data[at + 3] & 0x0F));
+      --count;
+    }
+}
+
+// The first audio block of the frame filled with the 16-bit error code.
+void SoundError(QByteArray& stream, int frame) {
+  char* data = stream.data() + qsizetype(frame) * 144000;
+  for (int at = 0; at < 144000; at += 80)
+    if ((static_cast<unsigned char>(data[at]) >> 5) == 3) {
+      for (int i = 8; i < 80; ++i) data[at + i] = static_cast<char>(i % 2 ? 0x00 : 0x80);
+      return;
+    }
+}
+
+}  // namespace
+
+// A stream made by ffmpeg and damaged here: STA 7 in 40 blocks of three
+// frames, the error code in the sound of one, two frames cut out. --health
+// names exactly those, as a raw stream, through a pipe and as an AVI, and
+// its report holds them.
+TEST(DvTools, health_names_the_damaged_frames_and_the_time_code_jump) {
+  TempFolder folder;
+  const QString made = folder.file("made.dv");
+  const ToolRun ffmpeg = Execute("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25", "-f",
+                                            "lavfi", "-i", "sine=sample_rate=48000", "-t", "0.4", "-c:v",
+                                            "dvvideo", "-c:a", "pcm_s16le", "-ac", "2", "-timecode", "00:00:10:00",
+                                            "-f", "dv", made});
+  ASSERT_EQ(ffmpeg.status, 0) << ffmpeg.errors.toStdString();
+  QByteArray stream = folder.read("made.dv");
+  ASSERT_EQ(stream.size(), 10 * 144000);
+  for (int frame : {2, 3, 4}) ConcealBlocks(stream, frame, 40);
+  SoundError(stream, 6);
+  stream.remove(7 * 144000, 2 * 144000);  // frames 7 and 8
+  const QString damaged = folder.file("damaged.dv");
+  folder.write("damaged.dv", stream);
+
+  const QStringList expected = {
+      "image 2 | 00:00:10:02 | vidéo : 40 blocs masqués | son : 0 blocs en erreur",
+      "image 3 | 00:00:10:03 | vidéo : 40 blocs masqués | son : 0 blocs en erreur",
+      "image 4 | 00:00:10:04 | vidéo : 40 blocs masqués | son : 0 blocs en erreur",
+      "image 6 | 00:00:10:06 | vidéo : 0 blocs masqués | son : 1 blocs en erreur",
+      "image 7 | 00:00:10:09 | code temporel discontinu",
+      "images abîmées : 4 sur 8",
+  };
+  const QString report = folder.file("damaged.xml");
+  const ToolRun raw = Execute(TESSIVO_DVINFO, {"--health", damaged, "--report", report});
+  ASSERT_EQ(raw.status, 0) << raw.errors.toStdString();
+  EXPECT_EQ(raw.lines, expected);
+  const ToolRun piped = Execute(TESSIVO_DVINFO, {"--health", "-"}, stream);
+  EXPECT_EQ(piped.lines, expected);
+  const QString avi = folder.file("damaged.avi");
+  const ToolRun wrapped = Execute("ffmpeg", {"-v", "error", "-f", "dv", "-i", damaged, "-c", "copy", "-f", "avi", avi});
+  ASSERT_EQ(wrapped.status, 0) << wrapped.errors.toStdString();
+  EXPECT_EQ(Execute(TESSIVO_DVINFO, {"--health", avi}).lines, expected);
+
+  // The report: one frame element each, the damage counted as the schema
+  // lays it out.
+  QFile file(report);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&file);
+  QStringList frames;
+  QString staOfTwo, audOfSix, jumpOfSeven;
+  QString current;
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+    const QXmlStreamAttributes a = xml.attributes();
+    if (xml.name() == QLatin1String("frame")) {
+      current = a.value("n").toString();
+      frames << current;
+      if (current == "7") jumpOfSeven = a.value("tc_nc").toString();
+    } else if (xml.name() == QLatin1String("sta") && current == "2" && a.hasAttribute("n_even")) {
+      staOfTwo = a.value("t").toString() + "/" + a.value("n").toString();
+    } else if (xml.name() == QLatin1String("aud") && current == "6" && a.hasAttribute("n_even")) {
+      audOfSix = a.value("t").toString() + "/" + a.value("n").toString();
+    }
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  EXPECT_EQ(frames, (QStringList{"2", "3", "4", "6", "7"}));
+  EXPECT_EQ(staOfTwo, "7/40");
+  EXPECT_EQ(audOfSix, "1/1");
+  EXPECT_EQ(jumpOfSeven, "1");
 }

@@ -35,8 +35,10 @@
 #include "media/filters/vx_superposer.h"
 #include "media/formats/avirepair.h"
 #include "media/formats/dsfunctions.h"
+#include "media/formats/dvreport.h"
 #include "media/formats/fpsunit.h"
 #include "media/formats/manifestfile.h"
+#include "platform/project.h"
 #include "platform/shellutils.h"
 #include "platform/signalwatcher.h"
 #include "control/reconnection.h"
@@ -136,6 +138,9 @@ int main(int argc, char** argv) {
     }
     if (QFile::exists(ManifestPathOf(damaged)) && !RebuildManifest(damaged))
       Say(QStringLiteral("Les empreintes de « %1 » n'ont pas pu être refaites.").arg(damaged));
+    if (QFile::exists(HealthReportPathOf(damaged)) &&
+        !RebuildHealthReport(damaged, QString::fromLatin1(project::kVersion)))
+      Say(QStringLiteral("Le rapport d'état de la bande de « %1 » n'a pas pu être refait.").arg(damaged));
     std::printf("%s\n", QStringLiteral("Réparé : « %1 », %2 images gardées, %3 octets de fin écartés.")
                             .arg(damaged)
                             .arg(result.videoFrames)
@@ -281,6 +286,7 @@ int main(int argc, char** argv) {
   auto dropped = std::make_unique<graph::DroppedFrameCounter>(CurrentCaptureBranch(engine)->entries.front().get());
   // What the recordings before a lost device wrote.
   std::uint64_t writtenBefore = 0, droppedBefore = 0;
+  std::int64_t damagedBefore = 0;
   QStringList partsBefore;
   // The lost device listed again: its sources are made anew and the
   // recording goes on in the next part.
@@ -305,6 +311,7 @@ int main(int argc, char** argv) {
       return false;
     writtenBefore += session.framesWritten();
     droppedBefore += dropped->dropped();
+    damagedBefore += std::max<std::int64_t>(0, session.damagedFramesFinished());
     partsBefore += session.files();
     const QString next = session.spilled() ? session.InSpillFolder(PartName(file, part + 1)) : PartName(file, part + 1);
     if (!session.Start(formatCode, next, settings)) return false;
@@ -376,6 +383,9 @@ int main(int argc, char** argv) {
   if (audioSource) DeactivateAudioSource(engine, *audioSource, true);
   std::printf("images écrites : %llu\nimages perdues : %llu\nfichiers : %d\n", static_cast<unsigned long long>(written),
               static_cast<unsigned long long>(droppedFrames), part);
+  // The camcorder's own frames: what the tape gave damaged.
+  if (session.damagedFramesFinished() >= 0)
+    std::printf("images abîmées : %lld\n", static_cast<long long>(damagedBefore + session.damagedFramesFinished()));
   if (!allFinished) Say("Un fichier n'a pas pu être terminé.");
   return allFinished && !cutShort ? 0 : 1;
 }

@@ -1,8 +1,10 @@
 // tessivo-dvinfo: reads a raw DV stream (a file, or standard input) and prints
 // one line per frame (index, recording date and time, time code, 16:9, video
 // system, audio) and one line per scene found by the scene detector; can
-// write the scene file for it.
+// write the scene file for it. With --health it reads a raw DV stream or a
+// DV AVI for the tape's damage instead, and can write the health report.
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QString>
 
 #include <cerrno>
@@ -13,7 +15,10 @@
 
 #include "media/filters/vx_scenedetect.h"
 #include "media/formats/dvcodes.h"
+#include "media/formats/dvframesource.h"
+#include "media/formats/dvreport.h"
 #include "media/formats/ecrire_scnunit.h"
+#include "platform/project.h"
 
 namespace {
 
@@ -62,22 +67,67 @@ bool LooksLikeDv(const std::uint8_t* data, std::size_t length) {
   return length >= 4 && (data[0] & 0xE0) == 0 && (data[3] & 0x7F) == 0x3F;
 }
 
+// --health: one line per damaged frame or broken continuity, then the
+// count; the report written when asked.
+int Health(const std::string& inputPath, const std::string& reportPath) {
+  const QString path = QString::fromLocal8Bit(inputPath.c_str());
+  TDvFrameSource source(path);
+  if (!source.ok()) {
+    std::fprintf(stderr, "tessivo-dvinfo : %s\n", source.error().toLocal8Bit().constData());
+    return 3;
+  }
+  TDvHealthReport report(inputPath == "-" ? QStringLiteral("-") : QFileInfo(path).fileName(),
+                         source.kind() == TDvFrameSource::Kind::Avi ? "AVI" : "DV", QString::fromLatin1(project::kVersion));
+  std::vector<std::uint8_t> frame;
+  while (source.Next(frame)) {
+    report.Add(frame.data(), frame.size());
+    if (report.noted().empty() || report.noted().back().n != report.frames() - 1) continue;
+    const TDvHealthReport::Noted& noted = report.noted().back();
+    const std::string code = TimeCodeText(frame.data(), frame.size());
+    if (noted.health.damaged())
+      std::printf("image %lld | %s | vidéo : %d blocs masqués | son : %d blocs en erreur\n",
+                  static_cast<long long>(noted.n), code.c_str(), noted.health.concealedVideo,
+                  noted.health.audioErrorBlocks);
+    if (noted.continuity.timeCodeJumps || noted.continuity.timeCodeRepeats)
+      std::printf("image %lld | %s | code temporel %s\n", static_cast<long long>(noted.n), code.c_str(),
+                  noted.continuity.timeCodeJumps ? "discontinu" : "répété");
+    if (noted.continuity.dateJumps)
+      std::printf("image %lld | %s | date d'enregistrement discontinue\n", static_cast<long long>(noted.n),
+                  code.c_str());
+  }
+  if (!reportPath.empty() && !report.Write(QString::fromLocal8Bit(reportPath.c_str()), source.bytesRead())) {
+    std::fprintf(stderr, "tessivo-dvinfo : impossible d'écrire %s\n", reportPath.c_str());
+    return 1;
+  }
+  std::printf("images abîmées : %lld sur %lld\n", static_cast<long long>(report.damagedFrames()),
+              static_cast<long long>(report.frames()));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   std::string inputPath = "-";
-  std::string scenePath;
+  std::string scenePath, reportPath;
+  bool health = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--scn" && i + 1 < argc)
       scenePath = argv[++i];
+    else if (arg == "--report" && i + 1 < argc)
+      reportPath = argv[++i];
+    else if (arg == "--health")
+      health = true;
     else if (arg == "--help" || (arg.size() > 1 && arg[0] == '-')) {
-      std::fprintf(stderr, "Usage : tessivo-dvinfo [FICHIER.dv | -] [--scn SORTIE.scn]\n");
+      std::fprintf(stderr,
+                   "Usage : tessivo-dvinfo [FICHIER.dv | -] [--scn SORTIE.scn]\n"
+                   "        tessivo-dvinfo --health [FICHIER.dv | FICHIER.avi | -] [--report SORTIE.xml]\n");
       return 2;
     } else
       inputPath = arg;
   }
+  if (health) return Health(inputPath, reportPath);
   FILE* input = inputPath == "-" ? stdin : std::fopen(inputPath.c_str(), "rb");
   if (!input) {
     std::fprintf(stderr, "tessivo-dvinfo : impossible d'ouvrir %s : %s\n", inputPath.c_str(), std::strerror(errno));

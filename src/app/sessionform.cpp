@@ -211,6 +211,7 @@ void TCaptureForm::AfficherPreview() {
   // The camcorder decoded whole again after a half-size recording.
   if (std::exchange(halfSizeShown_, false) && selection_) selection_->ShowPictureSize(false);
   ShowCapturing(false, kPreviewFrame);
+  status_->SetTape(-1);
   if (TCustomSuperAction* capture = al_.FindByObjectName("saCapturerBascule")) capture->SetChecked(false);
   EnableCapture();
   camcorders_->Show();
@@ -300,6 +301,7 @@ QStringList TCaptureForm::statusTexts() const { return status_->texts(); }
 
 void TCaptureForm::ShowCounts(const TCaptureCounts& counts) {
   status_->SetSources(TSessionControl::DurationText(counts.seconds));
+  status_->SetTape(counts.damaged);
   const int format = parameters_.CaptureFormat ? parameters_.CaptureFormat->value : 0;
   if (format == fcWav)
     status_->SetInfo(Text(texts::kStatusAudioWav));

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include "texts.h"
+
 namespace {
 constexpr int kPanelCount = 4;
 }
@@ -19,6 +21,19 @@ TStatusLine::TStatusLine(QStatusBar& bar) {
   }
   // The state's panel alone carries the mirror's mark in colour.
   panels_[1]->setTextFormat(Qt::RichText);
+  tape_ = new QLabel(&bar);
+  tape_->setObjectName(QStringLiteral("statusTape"));
+  tape_->setAlignment(Qt::AlignCenter);
+  tape_->setTextFormat(Qt::PlainText);
+  bar.addWidget(tape_);
+  tape_->hide();
+}
+
+void TStatusLine::SetTape(std::int64_t damaged) {
+  tape_->setVisible(damaged >= 0);
+  if (damaged < 0) return;
+  tape_->setText(QString::fromUtf8(texts::kStatusTape).arg(damaged));
+  tape_->setStyleSheet(damaged > 0 ? "color: red" : "color: black");
 }
 
 void TStatusLine::SetInterval(const QString& text, bool on) {
@@ -42,7 +57,9 @@ void TStatusLine::SetPanelWidth(int width) {
 }
 
 QStringList TStatusLine::texts() const {
-  return {panels_[0]->text(), state_ + mirrorMark_, panels_[2]->text(), panels_[3]->text()};
+  QStringList shown{panels_[0]->text(), state_ + mirrorMark_, panels_[2]->text(), panels_[3]->text()};
+  if (!tape_->isHidden()) shown << tape_->text();
+  return shown;
 }
 
 QString TStatusLine::Marks(bool mute, bool overlay, bool wide, bool verticalMirror) {

@@ -1,11 +1,13 @@
 // The status bar's four texts: the stills' interval, the session's state
 // (with the horizontal mirror's mark in red after it), the sources or the
-// capture's duration, and the free space, the lost frames or the schedule.
+// capture's duration, and the free space, the lost frames or the schedule;
+// and during a DV capture a fifth, the frames found damaged on the tape.
 #pragma once
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 class QLabel;
 class QStatusBar;
@@ -20,8 +22,12 @@ class TStatusLine {
   void SetState(const QString& state, const QString& mirrorMark = {});
   void SetSources(const QString& text);
   void SetInfo(const QString& text);
+  // The tape's damage: `damaged` frames, red once there is one; below 0 the
+  // panel goes.
+  void SetTape(std::int64_t damaged);
   void SetPanelWidth(int width);
-  // The four texts as shown, the mirror's mark after the state.
+  // The texts as shown, the mirror's mark after the state; the tape's last
+  // while it shows.
   QStringList texts() const;
 
   // What the preview does to the picture and the sound, after the state:
@@ -30,5 +36,6 @@ class TStatusLine {
 
  private:
   QList<QLabel*> panels_;
+  QLabel* tape_ = nullptr;
   QString state_, mirrorMark_;
 };

@@ -1,6 +1,8 @@
 // The builder's helpers: where a buffer is in time, the counts of the
 // pictures written, the manifest of a part, and the tail a cut replaces.
 #include "capture/branchbuilder.h"
+
+#include "capture/healthwatch.h"
 #include "capture/capturecontext.h"
 
 Q_LOGGING_CATEGORY(lcCapture, "tessivo.capture", QtInfoMsg)
@@ -65,6 +67,21 @@ void StartManifest(TCaptureBranch& branch, const std::string& fileName) {
   branch.probes.push_back(branch.manifest->Watch(branch.countedInput.get(), 0));
   for (const gst::PadObjectPtr& input : gst::Pads(writer, GST_PAD_SINK))
     if (input.get() != branch.countedInput.get()) branch.probes.push_back(branch.manifest->Watch(input.get(), 1));
+}
+
+// The camcorder's own DV frames going into the file are analysed as they go:
+// the part's health report is written beside it.
+void StartHealth(TCaptureBranch& branch, const std::string& fileName) {
+  if ((branch.format != fcDvType1Native && branch.format != fcDvType2Native) || !branch.countedInput) return;
+  branch.health = std::make_shared<THealthWatch>(QString::fromStdString(fileName));
+  branch.probes.push_back(branch.health->Watch(branch.countedInput.get()));
+}
+
+void FinishHealth(TCaptureBranch& branch) {
+  if (!branch.health) return;
+  if (!branch.health->Finish()) qCWarning(lcCapture) << "the health report is incomplete";
+  branch.damagedBefore += branch.health->damagedFrames();
+  branch.health.reset();
 }
 
 bool IsDvSource(const TCaptureEngine& engine) {

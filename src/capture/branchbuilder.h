@@ -60,6 +60,9 @@ std::pair<GstClockTime, GstClockTime> RunningTime(GstPad* pad, GstBuffer* buffer
 gst::PadProbe CountVideoFrames(const TCaptureBranch& branch);
 // The part's manifest, fed by the writer's inputs (AVI files only).
 void StartManifest(TCaptureBranch& branch, const std::string& fileName);
+// The part's tape health (the native DV formats), and its report finished.
+void StartHealth(TCaptureBranch& branch, const std::string& fileName);
+void FinishHealth(TCaptureBranch& branch);
 // The stream times of each writer input in the part (capturetiming.cpp).
 void RetimeWriterInputs(TCaptureBranch& branch);
 // An AVI part starts where both picture and sound have come.
@@ -342,6 +345,7 @@ bool Guarded(TCaptureEngine& engine, const char* name, TFormatCapture format, co
     RetimeWriterInputs(*engine.branch);
     if (engine.branch->countedInput) engine.branch->probes.push_back(CountVideoFrames(*engine.branch));
     if (engine.frameManifests) StartManifest(*engine.branch, fileName);
+    StartHealth(*engine.branch, fileName);
     qCInfo(lcCapture) << name << "ready:" << fileName.c_str();
     return true;
   } catch (const std::exception& error) {

@@ -279,6 +279,10 @@ bool SwapTail(TCaptureEngine& engine, TCaptureBranch& branch, const std::string&
     branch.manifest.reset();
     StartManifest(branch, nextFileName);
   }
+  if (branch.health) {
+    FinishHealth(branch);
+    StartHealth(branch, nextFileName);
+  }
   for (GstElement* element : {sink.get(), muxer.get()})
     if (element) linked = gst_element_sync_state_with_parent(element) && linked;
   if (!linked) qCWarning(lcCapture) << "the new writer cannot be linked for" << nextFileName.c_str();
@@ -311,6 +315,7 @@ bool FinishCaptureFile(TCaptureEngine& engine, std::chrono::milliseconds timeout
   StreamHold hold(branch->entries, now);
   const bool finished = EndFile(*branch, hold, watch, timeout);
   if (branch->manifest && !branch->manifest->Finish()) qCWarning(lcCapture) << "the manifest is incomplete";
+  FinishHealth(*branch);
   return finished;
 }
 

@@ -55,6 +55,7 @@ struct TStreamTimes {
 };
 
 class TFrameManifest;
+class THealthWatch;
 
 // What a builder added, and where the branch starts.
 class TCaptureBranch {
@@ -90,6 +91,11 @@ class TCaptureBranch {
   // The frame manifest of the part being written, for the AVI files; none
   // when manifests are off.
   std::shared_ptr<TFrameManifest> manifest;
+  // The tape health of the part being written, for the camcorder's own DV
+  // frames (the native DV formats); none for the others.
+  std::shared_ptr<THealthWatch> health;
+  // The damaged frames of the parts finished before it.
+  std::int64_t damagedBefore = 0;
   bool countsPictureStarts = false;  // it carries a program stream: its pictures are counted
   // The writers that lay their streams out by time get them from zero, the
   // frozen stretches left out; null for the others. A new part starts its

@@ -8,6 +8,7 @@
 #include "capture/capturecontext.h"
 #include "capture/capturegraphs.h"
 #include "capture/captureengine.h"
+#include "capture/healthwatch.h"
 #include "capture/preview.h"
 #include "control/capturejournal.h"
 #include "media/filters/branchguard.h"
@@ -80,11 +81,13 @@ TOutcome TCaptureSession::Start(TFormatCapture format, const QString& fileName, 
   files_.clear();
   lastError_.clear();
   framesOfFinishedParts_ = 0;
+  damagedFinished_ = -1;
   ::Stop(engine_);
   if (!BuildCaptureGraph(engine_, format, fileName.toStdString(), settings)) {
     Play(engine_);
     return TCaptureFailure{TCaptureFailure::Reason::NotBuilt, FormatCaptureName(static_cast<std::uint8_t>(format)), {}};
   }
+  if (CurrentCaptureBranch(engine_)->health) damagedFinished_ = 0;
   std::string error;
   if (!Play(engine_, &error)) {
     ::Stop(engine_);
@@ -106,6 +109,7 @@ TOutcome TCaptureSession::Cut(const QString& nextFileName) {
   if (journal_) journal_->Add(nextFileName);
   const TCutResult cut = CutCaptureFile(engine_, nextFileName.toStdString(), settings_, cutTimeout_);
   framesOfFinishedParts_ += finishedPart->load();
+  if (branch->health) damagedFinished_ = branch->damagedBefore;
   if (cut.finished && journal_) journal_->Remove(files_.value(files_.size() - 1));
   if (!cut.goesOn) {
     // Nothing went under the next name: no file to repair there, and the
@@ -136,9 +140,11 @@ TOutcome TCaptureSession::StopWithin(std::chrono::milliseconds timeout) {
     if (broken == BrokenCut::PartFinished) return TOutcome::Success();
     return TCaptureFailure{TCaptureFailure::Reason::NotFinished, files_.value(files_.size() - 1), {}};
   }
+  const bool watched = CurrentCaptureBranch(engine_)->health != nullptr;
   const bool finished = FinishCaptureFile(engine_, timeout);
   const TCaptureBranch& branch = *CurrentCaptureBranch(engine_);
   framesOfFinishedParts_ += branch.videoFrames->load();
+  if (watched) damagedFinished_ = branch.damagedBefore;
   const gst::ElementPtr writer = branch.sink;
   ::Stop(engine_);
   KillCaptureGraph(engine_);
@@ -181,6 +187,12 @@ std::optional<TCaptureFailure> TCaptureSession::HandleEvent(const graph::GraphEv
   if (diskFull && !stopped) return stopped.failure();
   if (diskFull) return TCaptureFailure{TCaptureFailure::Reason::DiskFull, file, {}};
   return TCaptureFailure{TCaptureFailure::Reason::WriteFailed, file, lastError_};
+}
+
+std::int64_t TCaptureSession::damagedFrames() const {
+  const TCaptureBranch* branch = recording() ? CurrentCaptureBranch(engine_) : nullptr;
+  if (!branch || !branch->health) return damagedFinished_;
+  return branch->damagedBefore + branch->health->damagedFrames();
 }
 
 // --- The spill folder ---------------------------------------------------------------

@@ -99,6 +99,11 @@ class TCaptureSession {
   const QStringList& files() const { return files_; }
   // Frames written into the finished parts and the current one.
   std::uint64_t framesWritten() const;
+  // Frames found damaged on the tape (the native DV formats): in the parts
+  // finished so far, and in those and the current one; -1 when the
+  // recording's frames are not the tape's.
+  std::int64_t damagedFramesFinished() const { return damagedFinished_; }
+  std::int64_t damagedFrames() const;
 
  private:
   TOutcome Busy() const;
@@ -109,6 +114,7 @@ class TCaptureSession {
   TCaptureSettings settings_;
   QStringList files_;
   std::uint64_t framesOfFinishedParts_ = 0;
+  std::int64_t damagedFinished_ = -1;
   QString lastError_;  // the graph's last error while recording
   // A cut that could not go on in the next file leaves a branch with no
   // writer: the part before it was finished, or not.

@@ -336,5 +336,6 @@ void TEngineSession::PublishCounts() {
     now.dropped = dropped->first;
     now.seen = dropped->second;
   }
+  now.damaged = control_->session().damagedFrames();
   emit counts(now);
 }

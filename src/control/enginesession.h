@@ -55,6 +55,9 @@ struct TCaptureCounts {
   // (a sound-only capture).
   bool counted = false;
   std::int64_t dropped = 0, seen = 0;
+  // Frames found damaged on the tape so far; -1 when the recording's frames
+  // are not the tape's.
+  std::int64_t damaged = -1;
 };
 
 class TEngineSession : public QObject {

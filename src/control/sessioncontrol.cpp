@@ -79,6 +79,7 @@ TOutcome TSessionControl::PreparerCapture() {
     if (video && video->SceneDetector && format != fcWav && format != fcMp3 && hooks_.scn()) OpenScene(name);
     dropped_.reset();
     droppedAtCut_ = seenAtCut_ = 0;
+    damagedAtCut_ = 0;
     // Counted where the frames leave the device, before anything numbers
     // them again; a sound-only recording has no frames to lose.
     GstElement* source = format == fcWav || format == fcMp3 ? nullptr : engine_.context.VideoSourceFilter.get();
@@ -142,6 +143,10 @@ void TSessionControl::ListClosed(const QString& closed) {
   record.audioSource = texts.value(1);
   record.audioEntry = texts.value(2);
   record.format = texts.value(3);
+  if (const std::int64_t finished = session_->damagedFramesFinished(); finished >= 0) {
+    record.damagedFrames = finished - damagedAtCut_;
+    damagedAtCut_ = finished;
+  }
   record.note = std::exchange(partNote_, QString());
   CloseScene(closed, dropped);
   if (format_ == fcImageByImage) EndTimeLapseFile(closed);

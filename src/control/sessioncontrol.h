@@ -129,6 +129,7 @@ class TSessionControl {
   std::unique_ptr<TSceneFileWriter> scenes_;
   std::unique_ptr<graph::DroppedFrameCounter> dropped_;
   std::int64_t droppedAtCut_ = 0, seenAtCut_ = 0;
+  std::int64_t damagedAtCut_ = 0;  // damaged frames of the parts listed
   bool nextNameTaken_ = false;  // by a cut that failed
   std::vector<TDataFichier> files_;
   QString current_;  // the file being written

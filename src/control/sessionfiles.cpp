@@ -80,6 +80,7 @@ QString InfosText(const TDataFichier& file) {
     if (file.framesCaptured >= 0) text += Line(texts::kInfosCaptured, QString::number(file.framesCaptured));
     if (file.framesDropped >= 0) text += Line(texts::kInfosDropped, QString::number(file.framesDropped));
   }
+  if (file.damagedFrames >= 0) text += Line(texts::kInfosDamaged, QString::number(file.damagedFrames));
   text += "\r\n";
   text += Line(texts::kInfosVideo, file.videoSource) + Line(texts::kInfosAudio, file.audioSource) +
           Line(texts::kInfosEntry, file.audioEntry) + Line(texts::kInfosFormat, file.format);

@@ -20,6 +20,7 @@ struct TDataFichier {
   QString videoSource, audioSource, audioEntry, format;
   std::int64_t framesDropped = -1;  // -1: not known
   std::int64_t framesCaptured = -1;
+  std::int64_t damagedFrames = -1;  // found damaged on the tape; -1: not watched
   // What happened to the part, when something did (a full disk), in French.
   QString note;
 

@@ -5,5 +5,8 @@
 namespace project {
 
 inline constexpr char kAddress[] = "https://tessivo.example.org/";
+// The version the files the program writes name it by (the window's own
+// identity spells the same one).
+inline constexpr char kVersion[] = "6.1.3";
 
 }  // namespace project

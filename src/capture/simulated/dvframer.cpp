@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "capture/simulated/simulatedtape.h"
@@ -47,6 +49,39 @@ void Sound(std::vector<std::uint8_t>& frame, guint64 index, bool silent, bool cl
   if (click)
     for (int n = 0; n < kClickSamples; ++n) samples[2 * n] = 30000;
   dv::WriteAudio(frame.data(), frame.size(), dv::kSystem625, samples.data(), kSamplesPerFrame);
+}
+
+// TESSIVO_SIMULATED_DAMAGE="FROM-TO[,FROM-TO...]": tape positions, in
+// frames, where the oxide is gone. Nothing when unset or malformed.
+std::vector<std::pair<std::int64_t, std::int64_t>> DamagedPassages() {
+  std::vector<std::pair<std::int64_t, std::int64_t>> passages;
+  for (const QString& range : qEnvironmentVariable("TESSIVO_SIMULATED_DAMAGE").split(',', Qt::SkipEmptyParts)) {
+    const QStringList ends = range.split('-');
+    bool fromOk = false, toOk = false;
+    const std::int64_t from = ends.value(0).toLongLong(&fromOk), to = ends.value(1).toLongLong(&toOk);
+    if (ends.size() == 2 && fromOk && toOk && from <= to) passages.emplace_back(from, to);
+  }
+  return passages;
+}
+
+// A bad read as the camcorder hides it: about a quarter of the video blocks
+// concealed (STA 2, taken from the frame before, or 7, an error code in the
+// block), and the first audio block of the first three sequences filled
+// with the error code.
+void Conceal(std::vector<std::uint8_t>& frame, std::mt19937& random) {
+  for (std::size_t at = 0; at + dv::kDifBlockBytes <= frame.size(); at += dv::kDifBlockBytes) {
+    std::uint8_t* block = frame.data() + at;
+    const int section = block[0] >> 5;
+    if (section == 4 && random() % 4 == 0) {
+      const std::uint8_t sta = random() % 2 ? 2 : 7;
+      block[3] = static_cast<std::uint8_t>(sta << 4 | (block[3] & 0x0F));
+    }
+  }
+  for (int sequence = 0; sequence < 3; ++sequence) {
+    std::uint8_t* block = frame.data() + sequence * dv::kDifSequenceBytes + 6 * dv::kDifBlockBytes;
+    if ((block[0] >> 5) != 3) continue;
+    for (int i = 8; i < static_cast<int>(dv::kDifBlockBytes); ++i) block[i] = i % 2 ? 0x00 : 0x80;
+  }
 }
 
 void Stamp(std::vector<std::uint8_t>& frame, guint64 index, gint64 startSeconds, bool wide) {
@@ -102,6 +137,7 @@ class TDvFramerState {
       if (auto* tape = static_cast<std::shared_ptr<TSimulatedTape>*>(g_object_get_data(G_OBJECT(element_), kTapeKey)))
         tape_ = *tape;
       wideFrom_ = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(element_), kWideKey)) - 1;
+      damaged_ = DamagedPassages();
     }
     GstFlowReturn result = GST_FLOW_OK;
     while (result == GST_FLOW_OK && gst_adapter_available(adapter_) >= dv::kFrameBytes625) {
@@ -128,6 +164,12 @@ class TDvFramerState {
       const bool wide = wideFrom_ >= 0 && index_ >= static_cast<guint64>(wideFrom_) * kFramesPerSecond;
       Stamp(frame, position, startSeconds_, wide);
       Sound(frame, position, !onTape.sound, index_ % kFramesPerSecond == 0);
+      // Dust on the tape: each new reading of a damaged frame is clean one
+      // time in two.
+      const bool onDamage = std::any_of(damaged_.begin(), damaged_.end(), [&](const auto& passage) {
+        return onTape.index >= passage.first && onTape.index <= passage.second;
+      });
+      if (onDamage && random_() % 2 == 0) Conceal(frame, random_);
       GstBuffer* out = gst_buffer_new_memdup(frame.data(), frame.size());
       GST_BUFFER_PTS(out) = gst_util_uint64_scale(index_, GST_SECOND, kFramesPerSecond);
       GST_BUFFER_DURATION(out) = GST_SECOND / kFramesPerSecond;
@@ -176,6 +218,8 @@ class TDvFramerState {
   GstAdapter* adapter_;  // owned by adapterOwner_
   guint64 index_ = 0;
   int wideFrom_ = -1;  // the second from which the pictures are 16:9; never below 0
+  std::vector<std::pair<std::int64_t, std::int64_t>> damaged_;  // tape positions
+  std::mt19937 random_{20261214};  // seeded: the same dust at each run
   gint64 startSeconds_ = 0;  // local time of the first frame
 };
 
