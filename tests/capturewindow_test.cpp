@@ -36,6 +36,7 @@
 #include "support/simulatedwindow.h"
 #include "support/smalldisk.h"
 #include "capture/simulated/simulatedtape.h"
+#include "ui/damageline.h"
 #include "ui/dossiersframe.h"
 #include "ui/optionsframe.h"
 #include "ui/programmerframe.h"
@@ -658,7 +659,15 @@ TEST_F(CaptureWindow, a_worn_tape_is_counted_in_the_status_bar_and_the_parts_inf
     const QRegularExpressionMatch match = tape.match(texts.value(4));
     return match.hasMatch() && match.captured(1).toInt() >= 5;
   })) << form_->statusTexts().join(" | ").toStdString();
+  // The time line under the picture: a red tick at each damaged frame.
+  TDamageLine& line = *form_->damageLine();
+  ASSERT_TRUE(WaitFor([&] { return line.isVisible() && line.damaged().size() >= 5; }));
+  for (const std::int64_t n : line.damaged()) EXPECT_LT(n, line.frames());
+  const QImage drawn = line.grab().toImage();
+  const int x = line.XOf(line.damaged().front());
+  EXPECT_EQ(QColor(drawn.pixel(x, drawn.height() / 2)), QColor(Qt::red));
   Run("saCapturerBascule");
+  EXPECT_FALSE(line.isVisible());
   EXPECT_EQ(form_->statusTexts().size(), 4);
   ASSERT_EQ(control().files().size(), 1u);
   const TDataFichier& record = control().files()[0];

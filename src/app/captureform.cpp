@@ -53,6 +53,7 @@
 #include "settings/conversions.h"
 #include "texts.h"
 #include "control/schedule.h"
+#include "ui/damageline.h"
 #include "ui/dossiersframe.h"
 #include "ui/programmerframe.h"
 #include "ui/extraireframe.h"
@@ -164,6 +165,8 @@ void TCaptureForm::BuildWidgets() {
   // The inner panel the picture is fitted in; the frame shows around it.
   videoDisplay_ = new QFrame(videoArea_);
   videoDisplay_->setObjectName("videoDisplay");
+  damageLine_ = new TDamageLine(videoArea_);
+  damageLine_->hide();
   if (environment_.engine) {
     session_ = std::make_unique<TEngineSession>(*environment_.engine, environment_.simulatedDevices);
     connect(session_.get(), &TEngineSession::problem, this, &TCaptureForm::ShowProblem);

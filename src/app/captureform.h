@@ -69,6 +69,7 @@ class TFolderNaming;
 class TSimulatedDeviceProvider;
 class TSourceSelection;
 class TSourcesFrame;
+class TDamageLine;
 class TEngineSession;
 struct TCaptureCounts;
 class TVideoWindow;
@@ -153,6 +154,7 @@ class TCaptureForm : public QMainWindow {
   const TParameters& parameters() const { return parameters_; }
   TOrbelinPreferences& preferences() { return *preferences_; }
   QWidget* videoArea() const;
+  TDamageLine* damageLine() const { return damageLine_; }
   QWidget* sidePanels() const;
   bool commandLineDone() const { return commandLineDone_; }
   // The sources and their preview; none when the preview is not started.
@@ -349,6 +351,7 @@ class TCaptureForm : public QMainWindow {
   QToolBar* panelsToolbar_ = nullptr;
   QFrame* videoArea_ = nullptr;
   QFrame* videoDisplay_ = nullptr;
+  TDamageLine* damageLine_ = nullptr;  // the tape's damage while capturing
   QWidget* buttonRow_ = nullptr;
   QStackedWidget* sidePanels_ = nullptr;
   std::unique_ptr<TStatusLine> status_;

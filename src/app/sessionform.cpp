@@ -35,6 +35,7 @@
 #include "texts.h"
 #include "ui/extraireframe.h"
 #include "ui/optionsframe.h"
+#include "ui/damageline.h"
 #include "ui/listeframe.h"
 #include "ui/plaque.h"
 #include "ui/sourcesframe.h"
@@ -212,6 +213,7 @@ void TCaptureForm::AfficherPreview() {
   if (std::exchange(halfSizeShown_, false) && selection_) selection_->ShowPictureSize(false);
   ShowCapturing(false, kPreviewFrame);
   status_->SetTape(-1);
+  damageLine_->hide();
   if (TCustomSuperAction* capture = al_.FindByObjectName("saCapturerBascule")) capture->SetChecked(false);
   EnableCapture();
   camcorders_->Show();
@@ -302,6 +304,14 @@ QStringList TCaptureForm::statusTexts() const { return status_->texts(); }
 void TCaptureForm::ShowCounts(const TCaptureCounts& counts) {
   status_->SetSources(TSessionControl::DurationText(counts.seconds));
   status_->SetTape(counts.damaged);
+  // The part's damage as a time line along the bottom of the video area.
+  damageLine_->setVisible(counts.damaged >= 0);
+  if (counts.damaged >= 0) {
+    const QRect area = videoArea_->rect();
+    damageLine_->setGeometry(area.left() + 6, area.bottom() - 8, area.width() - 12, 5);
+    damageLine_->raise();
+    damageLine_->SetFrames(counts.partFrames, counts.partDamage);
+  }
   const int format = parameters_.CaptureFormat ? parameters_.CaptureFormat->value : 0;
   if (format == fcWav)
     status_->SetInfo(Text(texts::kStatusAudioWav));

@@ -30,7 +30,10 @@ TStatusLine::TStatusLine(QStatusBar& bar) {
 }
 
 void TStatusLine::SetTape(std::int64_t damaged) {
-  tape_->setVisible(damaged >= 0);
+  if (tape_->isHidden() != (damaged < 0)) {
+    tape_->setVisible(damaged >= 0);
+    SetPanelWidth(panelWidth_);
+  }
   if (damaged < 0) return;
   tape_->setText(QString::fromUtf8(texts::kStatusTape).arg(damaged));
   tape_->setStyleSheet(damaged > 0 ? "color: red" : "color: black");
@@ -53,7 +56,13 @@ void TStatusLine::SetSources(const QString& text) { panels_[2]->setText(text); }
 void TStatusLine::SetInfo(const QString& text) { panels_[3]->setText(text); }
 
 void TStatusLine::SetPanelWidth(int width) {
-  for (QLabel* panel : panels_) panel->setFixedWidth(std::max(0, width));
+  panelWidth_ = std::max(0, width);
+  // The tape's panel, while it shows, takes a share and a half of the
+  // four's width: its text is the longest.
+  const bool tape = !tape_->isHidden();
+  const int each = tape ? panelWidth_ * kPanelCount * 2 / (2 * kPanelCount + 3) : panelWidth_;
+  for (QLabel* panel : panels_) panel->setFixedWidth(each);
+  tape_->setFixedWidth(each * 3 / 2);
 }
 
 QStringList TStatusLine::texts() const {

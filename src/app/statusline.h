@@ -37,5 +37,6 @@ class TStatusLine {
  private:
   QList<QLabel*> panels_;
   QLabel* tape_ = nullptr;
+  int panelWidth_ = 0;  // each of the four's, as the layout gives it
   QString state_, mirrorMark_;
 };

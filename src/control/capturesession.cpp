@@ -195,6 +195,12 @@ std::int64_t TCaptureSession::damagedFrames() const {
   return branch->damagedBefore + branch->health->damagedFrames();
 }
 
+std::optional<TCaptureSession::TPartHealth> TCaptureSession::PartHealth() const {
+  const TCaptureBranch* branch = recording() ? CurrentCaptureBranch(engine_) : nullptr;
+  if (!branch || !branch->health) return std::nullopt;
+  return TPartHealth{branch->health->frames(), branch->health->damagedFrameNumbers()};
+}
+
 // --- The spill folder ---------------------------------------------------------------
 
 namespace {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "capture/capturesettings.h"
 #include "settings/conversions.h"
@@ -104,6 +105,13 @@ class TCaptureSession {
   // recording's frames are not the tape's.
   std::int64_t damagedFramesFinished() const { return damagedFinished_; }
   std::int64_t damagedFrames() const;
+  // The current part's frames analysed so far and the numbers of its
+  // damaged ones; none when the part's frames are not the tape's.
+  struct TPartHealth {
+    std::int64_t frames = 0;
+    std::vector<std::int64_t> damaged;
+  };
+  std::optional<TPartHealth> PartHealth() const;
 
  private:
   TOutcome Busy() const;

@@ -337,5 +337,9 @@ void TEngineSession::PublishCounts() {
     now.seen = dropped->second;
   }
   now.damaged = control_->session().damagedFrames();
+  if (auto part = control_->session().PartHealth()) {
+    now.partFrames = part->frames;
+    now.partDamage = std::move(part->damaged);
+  }
   emit counts(now);
 }

@@ -58,6 +58,9 @@ struct TCaptureCounts {
   // Frames found damaged on the tape so far; -1 when the recording's frames
   // are not the tape's.
   std::int64_t damaged = -1;
+  // The current part's frames and where its damaged ones lie (a DV capture).
+  std::int64_t partFrames = 0;
+  std::vector<std::int64_t> partDamage;
 };
 
 class TEngineSession : public QObject {
