@@ -273,3 +273,41 @@ TEST(CaptureTool, a_damaged_passage_is_found_while_capturing_and_reported_beside
   ASSERT_FALSE(lines.isEmpty());
   EXPECT_EQ(lines.last(), QString("images abîmées : %1 sur %2").arg(count).arg(ProbedPictures(file)));
 }
+
+// --reread: a flaky passage (clean one reading in two) is mended whole,
+// frame by frame in place; a torn one stays, and is reported as remaining.
+// The file then reads as the tool says, and checks against its manifest.
+TEST(CaptureTool, the_damaged_passages_are_read_again_and_mended_in_place) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("bande.avi");
+  QProcess tool;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("TESSIVO_SIMULATED_DAMAGE", "50-74,80-84!");
+  tool.setProcessEnvironment(environment);
+  tool.start(TESSIVO_CAPTURE,
+             {"--video", "DV Source - Video", "--audio", "DV Source - Audio", "--seconds", "5", "--reread", "6", file});
+  ASSERT_TRUE(tool.waitForFinished(120000));
+  const QString output = QString::fromUtf8(tool.readAllStandardOutput());
+  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  const auto number = [&](const char* label) {
+    const QRegularExpressionMatch match = QRegularExpression(QString("%1 : (\\d+)").arg(label)).match(output);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+  };
+  const int damaged = number("images abîmées"), mended = number("images réparées"), left = number("images encore abîmées");
+  ASSERT_GT(damaged, 5) << output.toStdString();
+  EXPECT_EQ(left, 5) << output.toStdString();  // the torn passage, frames 80 to 84
+  EXPECT_EQ(mended + left, damaged);
+  // An independent pass finds exactly the torn frames, by their time codes.
+  QProcess health;
+  health.start(TESSIVO_DVINFO, {"--health", file});
+  ASSERT_TRUE(health.waitForFinished(60000));
+  const QStringList lines = QString::fromUtf8(health.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 6) << lines.join('\n').toStdString();
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(lines[i].contains(QString("| 00:00:03:%1 |").arg(5 + i, 2, 10, QChar('0'))));
+  EXPECT_EQ(lines.last(), QString("images abîmées : 5 sur %1").arg(ProbedPictures(file)));
+  QFile report(file + ".dvrescue.xml");
+  ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(report.readAll()).count("<frame "), 5);
+  const ToolRun verify = Capture({"--verify", file});
+  EXPECT_EQ(verify.exitCode, 0) << verify.output.toStdString();
+}

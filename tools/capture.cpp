@@ -42,6 +42,8 @@
 #include "platform/shellutils.h"
 #include "platform/signalwatcher.h"
 #include "control/reconnection.h"
+#include "control/tapereread.h"
+#include "capture/devicesettings.h"
 #include "settings/conversions.h"
 #include "texts.h"
 
@@ -112,9 +114,11 @@ int main(int argc, char** argv) {
   const QCommandLineOption repair("repair", "Répare un fichier AVI interrompu (en-têtes et index).", "fichier");
   const QCommandLineOption spill("spill", "Dossier où la capture continue quand le disque du fichier est plein.",
                                  "dossier");
+  const QCommandLineOption rereadOption("reread", "Relit N fois au plus les passages abîmés de la bande (caméscope DV).",
+                                  "N", "0");
   const QCommandLineOption verify("verify", "Vérifie un fichier AVI d'après ses empreintes (FICHIER.framemd5).",
                                   "fichier");
-  parser.addOptions({list, video, audio, format, seconds, cutEvery, interval, overlay, spill, repair, verify});
+  parser.addOptions({list, video, audio, format, seconds, cutEvery, interval, overlay, spill, rereadOption, repair, verify});
   parser.addPositionalArgument("fichier", "Le fichier à écrire.");
   parser.process(application);
 
@@ -379,6 +383,16 @@ int main(int argc, char** argv) {
   if (formatCode == fcImageByImage)
     for (qsizetype n = 0; n < parts.size(); ++n)
       if (n + 1 < parts.size() || stopped.ok()) SetAviFrameRate(parts[n], 25);
+  // The damaged passages read again from the tape, while the sources run.
+  TTapeReread::TResult reread;
+  const int rereadTries = parser.value(rereadOption).toInt();
+  const std::shared_ptr<IDeckTransport> deck =
+      videoSource && videoSource->Device && videoSource->Device->settings() ? videoSource->Device->settings()->Transport()
+                                                                             : nullptr;
+  if (rereadTries > 0 && deck && session.damagedFramesFinished() > 0 && !stopSignal)
+    reread = TTapeReread(engine, deck).Run(parts, rereadTries, [](int tried, int left) {
+      Say(QStringLiteral("Relecture %1 : %2 images encore abîmées.").arg(tried).arg(left));
+    });
   if (videoSource) DeactivateVideoSource(engine, *videoSource, true);
   if (audioSource) DeactivateAudioSource(engine, *audioSource, true);
   std::printf("images écrites : %llu\nimages perdues : %llu\nfichiers : %d\n", static_cast<unsigned long long>(written),
@@ -386,6 +400,8 @@ int main(int argc, char** argv) {
   // The camcorder's own frames: what the tape gave damaged.
   if (session.damagedFramesFinished() >= 0)
     std::printf("images abîmées : %lld\n", static_cast<long long>(damagedBefore + session.damagedFramesFinished()));
+  if (reread.damaged > 0)
+    std::printf("images réparées : %d\nimages encore abîmées : %d\n", reread.mended, reread.remaining);
   if (!allFinished) Say("Un fichier n'a pas pu être terminé.");
   return allFinished && !cutShort ? 0 : 1;
 }

@@ -6,6 +6,9 @@
 #include <chrono>
 #include <mutex>
 
+#include "capture/capturecontext.h"
+#include "capture/captureengine.h"
+#include "media/formats/dvcodes.h"
 #include "media/formats/dvreport.h"
 #include "platform/project.h"
 
@@ -76,4 +79,19 @@ std::vector<std::int64_t> THealthWatch::damagedFrameNumbers() const {
   for (const TDvHealthReport::Noted& noted : state_->report.noted())
     if (noted.health.damaged()) numbers.push_back(noted.n);
   return numbers;
+}
+
+gst::PadProbe TapDvFrames(const TCaptureEngine& engine, std::function<void(const std::uint8_t*, std::size_t)> take) {
+  GstElement* tee = engine.context.VideoTee.get();
+  const gst::PadObjectPtr input(tee ? gst_element_get_static_pad(tee, "sink") : nullptr);
+  if (!input) return {};
+  return gst::PadProbe(input.get(), GST_PAD_PROBE_TYPE_BUFFER, [take = std::move(take)](GstPad*, GstPadProbeInfo* info) {
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    GstMapInfo map;
+    if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+      if (map.size == dv::kFrameBytes625 || map.size == dv::kFrameBytes525) take(map.data, map.size);
+      gst_buffer_unmap(buffer, &map);
+    }
+    return GST_PAD_PROBE_OK;
+  });
 }

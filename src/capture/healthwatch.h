@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,3 +34,9 @@ class THealthWatch {
   struct State;
   std::shared_ptr<State> state_;
 };
+
+class TCaptureEngine;
+
+// The current video source's DV frames as they come, given to `take` on the
+// streaming thread; an empty probe when there is no video source.
+gst::PadProbe TapDvFrames(const TCaptureEngine& engine, std::function<void(const std::uint8_t*, std::size_t)> take);

@@ -52,14 +52,22 @@ void Sound(std::vector<std::uint8_t>& frame, guint64 index, bool silent, bool cl
 }
 
 // TESSIVO_SIMULATED_DAMAGE="FROM-TO[,FROM-TO...]": tape positions, in
-// frames, where the oxide is gone. Nothing when unset or malformed.
-std::vector<std::pair<std::int64_t, std::int64_t>> DamagedPassages() {
-  std::vector<std::pair<std::int64_t, std::int64_t>> passages;
-  for (const QString& range : qEnvironmentVariable("TESSIVO_SIMULATED_DAMAGE").split(',', Qt::SkipEmptyParts)) {
+// frames, where the oxide is gone; a passage ending in "!" is torn and never
+// reads clean. Nothing when unset or malformed.
+struct TPassage {
+  std::int64_t from = 0, to = 0;
+  bool torn = false;
+};
+
+std::vector<TPassage> DamagedPassages() {
+  std::vector<TPassage> passages;
+  for (QString range : qEnvironmentVariable("TESSIVO_SIMULATED_DAMAGE").split(',', Qt::SkipEmptyParts)) {
+    const bool torn = range.endsWith('!');
+    if (torn) range.chop(1);
     const QStringList ends = range.split('-');
     bool fromOk = false, toOk = false;
     const std::int64_t from = ends.value(0).toLongLong(&fromOk), to = ends.value(1).toLongLong(&toOk);
-    if (ends.size() == 2 && fromOk && toOk && from <= to) passages.emplace_back(from, to);
+    if (ends.size() == 2 && fromOk && toOk && from <= to) passages.push_back({from, to, torn});
   }
   return passages;
 }
@@ -166,10 +174,10 @@ class TDvFramerState {
       Sound(frame, position, !onTape.sound, index_ % kFramesPerSecond == 0);
       // Dust on the tape: each new reading of a damaged frame is clean one
       // time in two.
-      const bool onDamage = std::any_of(damaged_.begin(), damaged_.end(), [&](const auto& passage) {
-        return onTape.index >= passage.first && onTape.index <= passage.second;
+      const auto passage = std::find_if(damaged_.begin(), damaged_.end(), [&](const TPassage& damaged) {
+        return onTape.index >= damaged.from && onTape.index <= damaged.to;
       });
-      if (onDamage && random_() % 2 == 0) Conceal(frame, random_);
+      if (passage != damaged_.end() && (passage->torn || random_() % 2 == 0)) Conceal(frame, random_);
       GstBuffer* out = gst_buffer_new_memdup(frame.data(), frame.size());
       GST_BUFFER_PTS(out) = gst_util_uint64_scale(index_, GST_SECOND, kFramesPerSecond);
       GST_BUFFER_DURATION(out) = GST_SECOND / kFramesPerSecond;
@@ -218,7 +226,7 @@ class TDvFramerState {
   GstAdapter* adapter_;  // owned by adapterOwner_
   guint64 index_ = 0;
   int wideFrom_ = -1;  // the second from which the pictures are 16:9; never below 0
-  std::vector<std::pair<std::int64_t, std::int64_t>> damaged_;  // tape positions
+  std::vector<TPassage> damaged_;  // tape positions
   std::mt19937 random_{20261214};  // seeded: the same dust at each run
   gint64 startSeconds_ = 0;  // local time of the first frame
 };

@@ -81,6 +81,7 @@ bool TDvFrameSource::Next(std::vector<std::uint8_t>& frame) {
   if (kind_ == Kind::Avi) return NextAviFrame(frame);
   frame.resize(frameBytes_);
   const std::size_t kept = pending_.size();
+  framePosition_ = read_ - static_cast<std::int64_t>(kept);
   std::memcpy(frame.data(), pending_.data(), kept);
   pending_.clear();
   const std::size_t got = kept + Read(frame.data() + kept, frameBytes_ - kept);
@@ -104,6 +105,7 @@ bool TDvFrameSource::NextAviFrame(std::vector<std::uint8_t>& frame) {
     const std::int64_t padded = static_cast<std::int64_t>(size) + (size & 1);
     if (IsPictureChunk(header) && IsDvSize(size)) {
       frame.resize(size);
+      framePosition_ = read_;
       if (Read(frame.data(), size) != size) return false;
       if ((size & 1) && !Skip(1)) return true;
       return true;

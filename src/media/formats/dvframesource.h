@@ -29,6 +29,8 @@ class TDvFrameSource {
   bool Next(std::vector<std::uint8_t>& frame);
   // Bytes read so far.
   std::int64_t bytesRead() const { return read_; }
+  // Where the last frame given starts in the input, in bytes.
+  std::int64_t framePosition() const { return framePosition_; }
 
  private:
   std::size_t Read(std::uint8_t* data, std::size_t size);
@@ -41,5 +43,6 @@ class TDvFrameSource {
   QString error_;
   std::vector<std::uint8_t> pending_;  // read while looking at the start
   std::int64_t read_ = 0;
+  std::int64_t framePosition_ = 0;
   std::size_t frameBytes_ = 0;  // raw streams
 };
