@@ -117,6 +117,13 @@ inline constexpr char kRepairFailed[] = "Réparation impossible de « %1 » : %2
 inline constexpr char kCaptureDeviceLost[] = "La source ne répond plus : « %1 » est terminé et la capture s'arrête.";
 inline constexpr char kCaptureDiskFull[] = "Disque plein : « %1 » est terminé et la capture s'arrête.";
 inline constexpr char kStatusTape[] = "Bande : %1 images abîmées";
+inline constexpr char kOptReread[] = "Relire les passages abîmés";
+inline constexpr char kOptRereadHint[] =
+    "Après la capture, le caméscope rembobine jusqu'à chaque passage abîmé et le relit ; chaque image relue "
+    "intacte remplace l'image abîmée dans le fichier.";
+inline constexpr char kOptRereadTries[] = " essais";
+inline constexpr char kRereadProgress[] = "Relecture de la bande (essai %1 sur %2) : %3 images encore abîmées";
+inline constexpr char kRereadDone[] = "Relecture de la bande : %1 images réparées, %2 encore abîmées.";
 inline constexpr char kCaptureSpilled[] = "Disque plein : la capture continue dans « %1 »";
 inline constexpr char kCaptureResumed[] = "La source « %1 » est revenue : la capture continue dans « %2 ».";
 inline constexpr char kCaptureNotResumed[] = "La source « %1 » n'est pas revenue : la capture reste arrêtée.";

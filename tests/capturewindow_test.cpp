@@ -37,6 +37,7 @@
 #include "support/smalldisk.h"
 #include "capture/simulated/simulatedtape.h"
 #include "ui/damageline.h"
+#include "media/formats/dvreport.h"
 #include "ui/dossiersframe.h"
 #include "ui/optionsframe.h"
 #include "ui/programmerframe.h"
@@ -676,6 +677,35 @@ TEST_F(CaptureWindow, a_worn_tape_is_counted_in_the_status_bar_and_the_parts_inf
   QFile report(record.fileName + ".dvrescue.xml");
   ASSERT_TRUE(report.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(report.readAll()).count("<frame "), record.damagedFrames);
+}
+
+// "Relire les passages abîmés": once the capture stops, the camcorder winds
+// back to the damaged passage and reads it again; the part is mended in
+// place and its record says so.
+TEST_F(CaptureWindow, the_damaged_passage_is_read_again_after_the_capture) {
+  StartIn({"Capture Format=2", "Relire les passages abîmés=1", "Essais de relecture=8"});
+  // A passage a second ahead of the tape, on a camcorder source made anew.
+  const auto at = static_cast<std::int64_t>(machine_->Tape(1)->Position());
+  qputenv("TESSIVO_SIMULATED_DAMAGE", QString("%1-%2").arg(at + 25).arg(at + 40).toUtf8());
+  ASSERT_TRUE(selection().ActiverVideo("Webcam simulée"));
+  ASSERT_TRUE(selection().ActiverVideo("DV Source - Video"));
+  qunsetenv("TESSIVO_SIMULATED_DAMAGE");
+  selection().ActiverFormatCapture(fcDvType2Native);
+  Run("saCapturerBascule");
+  Record(3000);
+  Run("saCapturerBascule");  // stops, then reads again
+  ASSERT_EQ(control().files().size(), 1u);
+  const TDataFichier& record = control().files()[0];
+  const QRegularExpressionMatch done =
+      QRegularExpression("^Relecture de la bande : (\\d+) images réparées, (\\d+) encore abîmées.$")
+          .match(form_->statusBar()->currentMessage());
+  ASSERT_TRUE(done.hasMatch()) << form_->statusBar()->currentMessage().toStdString();
+  EXPECT_GT(done.captured(1).toInt(), 0);
+  EXPECT_EQ(record.damagedFrames, done.captured(2).toInt());
+  EXPECT_LE(record.damagedFrames, 1);  // eight tries, a chance in two each
+  EXPECT_TRUE(InfosText(record).contains(form_->statusBar()->currentMessage()));
+  EXPECT_EQ(CountDamagedFrames(record.fileName), record.damagedFrames);
+  EXPECT_TRUE(form_->al().FindByObjectName("saCapturerBascule")->isEnabled());
 }
 
 TEST_F(CaptureWindow, a_full_disk_ends_the_capture_as_a_stop_does) {

@@ -94,6 +94,8 @@ const QStringList kKeyOrder = {
     "Freeze Capture",
     "Empreintes des images",
     "Dossier de relais",
+    "Relire les passages abîmés",
+    "Essais de relecture",
 };
 
 const QStringList kIncrustRecLines = {
@@ -224,7 +226,9 @@ TEST(ParameterTable, first_run_has_every_key_in_order_with_its_default) {
   EXPECT_EQ(p.IncrustRec->value.xPos, 914);
   EXPECT_TRUE(p.EmpreintesImages->value);
   EXPECT_TRUE(p.DossierRelais->value.isEmpty());  // no relay folder
-  EXPECT_EQ(p.DossierRelais, loaded.list->parameters().back().get());
+  EXPECT_FALSE(p.RelirePassages->value);
+  EXPECT_EQ(p.EssaisRelecture->value, 3);
+  EXPECT_EQ(p.EssaisRelecture, loaded.list->parameters().back().get());
 }
 
 TEST(ParameterTable, mode_choice_follows_the_ini_file_then_the_saved_program_path) {

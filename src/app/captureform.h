@@ -271,6 +271,7 @@ class TCaptureForm : public QMainWindow {
   // The duration and the lost frames of the capture under way.
   void ShowCounts(const TCaptureCounts& counts);
   void TakeUpCapture();
+  void RelireApresCapture();
   void leFramerateExit();
   void SetFrameColour(const QColor& colour);
   // The schedule.

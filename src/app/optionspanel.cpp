@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 
 #include "app/captureform.h"
@@ -56,6 +57,7 @@ constexpr CheckRow kChecks[] = {
     {&TOptionsFrame::cbNotifier, &TParameters::Notifier},
     {&TOptionsFrame::cbActiverSuperposition, &TParameters::ActiverSuperposition},
     {&TOptionsFrame::cbMp3, &TParameters::WantMp3},
+    {&TOptionsFrame::cbRelire, &TParameters::RelirePassages},
 };
 
 }  // namespace
@@ -117,6 +119,9 @@ TOptionsPanel::TOptionsPanel(TOptionsFrame& options, QComboBox& formatList, TPar
   QObject::connect(o.leNoDatecode, &QLineEdit::textChanged, &options_, [this](const QString& text) {
     if (parameters_.NoDatecode) parameters_.NoDatecode->value = text;
   });
+  QObject::connect(o.sbEssais, &QSpinBox::valueChanged, &options_, [this](int tries) {
+    if (parameters_.EssaisRelecture) parameters_.EssaisRelecture->value = tries;
+  });
   // The profile pop-up menu of the capture format list.
   formatList.setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(&formatList, &QWidget::customContextMenuRequested, &options_, [this, &formatList](const QPoint& at) {
@@ -172,6 +177,10 @@ void TOptionsPanel::Load(TSavePreferences mode) {
     const QSignalBlocker quiet(o.leNoDatecode);
     o.leNoDatecode->setText(parameters_.NoDatecode->value);
   }
+  if (parameters_.EssaisRelecture) {
+    const QSignalBlocker quiet(o.sbEssais);
+    o.sbEssais->setValue(std::clamp<int>(parameters_.EssaisRelecture->value, 1, 10));
+  }
   const auto radio = [](QButtonGroup* group, int value) { TOptionsFrame::Select(group, value); };
   if (parameters_.StandardDV) radio(o.rgStandard, parameters_.StandardDV->value);
   // "FrequenceDV" counts from 1; anything else is 44.1 kHz.
@@ -205,6 +214,7 @@ void TOptionsPanel::Save() {
   if (parameters_.ProfileWmv) parameters_.ProfileWmv->value = position(o.rgProfilDefaut, 1);
   if (parameters_.VersionWmv) parameters_.VersionWmv->value = position(o.rgVersion, 2);
   if (parameters_.NoDatecode) parameters_.NoDatecode->value = o.leNoDatecode->text();
+  if (parameters_.EssaisRelecture) parameters_.EssaisRelecture->value = o.sbEssais->value();
 }
 
 // --- Discovery ------------------------------------------------------------------------

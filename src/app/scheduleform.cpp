@@ -70,6 +70,7 @@ void TCaptureForm::stopperEnregistrement() {
   schedule_->AnnulerAlarme();
   (void)session_->ArreterCapture();
   AfficherPreview();
+  RelireApresCapture();
 }
 
 void TCaptureForm::acProgrammerBasculeExecute(QObject*) {

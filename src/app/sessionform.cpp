@@ -153,6 +153,23 @@ void TCaptureForm::TakeUpCapture() {
   ShowProblem(Text(texts::kCaptureResumed).arg(back->video.isEmpty() ? back->audio : back->video, file));
 }
 
+// "Relire les passages abîmés": the tape read again once the capture has
+// stopped, the status bar following the tries; nothing else starts
+// meanwhile.
+void TCaptureForm::RelireApresCapture() {
+  if (!session_ || !parameters_.RelirePassages || !parameters_.RelirePassages->value) return;
+  const int tries = parameters_.EssaisRelecture ? std::clamp(parameters_.EssaisRelecture->value, 1, 10) : 3;
+  TCustomSuperAction* capture = al_.FindByObjectName("saCapturerBascule");
+  if (capture) capture->setEnabled(false);
+  const auto outcome = session_->RelirePassages(tries, [this, tries](int tried, int left) {
+    status_->SetInfo(Text(texts::kRereadProgress).arg(tried).arg(tries).arg(left));
+  });
+  if (capture) capture->setEnabled(true);
+  if (!outcome) return;
+  for (const TDataFichier& record : outcome->records) listeFrame_->Update(record);
+  ShowProblem(Text(texts::kRereadDone).arg(outcome->mended).arg(outcome->remaining));
+}
+
 // --- Commands -------------------------------------------------------------------------
 
 void TCaptureForm::saCapturerBasculeExecute(QObject*) {
@@ -181,6 +198,7 @@ void TCaptureForm::saCapturerBasculeExecute(QObject*) {
         sessionControl()->AbandonnerCapture();
       AfficherPreview();
       if (scheduled) schedule_->AnnulerAlarme();
+      RelireApresCapture();
       break;
     }
   }

@@ -10,6 +10,9 @@
 #include "capture/preview.h"
 #include "capture/systemdevices.h"
 #include "control/sessioncontrol.h"
+#include "control/tapereread.h"
+#include "capture/devicesettings.h"
+#include "media/formats/dvreport.h"
 #include "platform/gstreamer.h"
 #include "media/filters/vx_timestamper.h"
 #include "texts.h"
@@ -306,6 +309,26 @@ TOutcome TEngineSession::Ending(const std::function<TOutcome()>& operation) {
     control_->EtatSession = esPreview;
     PublishOutcome(outcome);
   }
+  return outcome;
+}
+
+std::optional<TEngineSession::TRereadOutcome> TEngineSession::RelirePassages(
+    int tries, const std::function<void(int tried, int left)>& progress) {
+  if (!control_ || recording() || control_->session().damagedFramesFinished() <= 0) return std::nullopt;
+  const TVideoSource* video = CurrentVideo();
+  IDeviceSettings* settings = video && video->Device ? video->Device->settings() : nullptr;
+  const std::shared_ptr<IDeckTransport> deck = settings ? settings->Transport() : nullptr;
+  if (!deck) return std::nullopt;
+  const QStringList files = control_->session().files();
+  const TTapeReread::TResult result = TTapeReread(engine_, deck).Run(files, tries, progress);
+  TRereadOutcome outcome{result.mended, result.remaining, {}};
+  const QString note = QString::fromUtf8(texts::kRereadDone).arg(result.mended).arg(result.remaining);
+  for (const QString& file : files)
+    if (TDataFichier* record = control_->Record(file)) {
+      record->damagedFrames = CountDamagedFrames(file);
+      record->note = record->note.isEmpty() ? note : record->note + "\r\n" + note;
+      outcome.records.push_back(*record);
+    }
   return outcome;
 }
 

@@ -20,6 +20,7 @@
 #include "capture/capturesources.h"
 #include "capture/plugins.h"
 #include "control/capturesession.h"
+#include "control/sessionfiles.h"
 #include "control/pictureeffects.h"
 #include "platform/graph.h"
 
@@ -151,6 +152,15 @@ class TEngineSession : public QObject {
   TOutcome ArreterCapture();
   TOutcome CloreFichier();
   TOutcome Couper();
+  // After a capture from a camcorder with a transport, its damaged frames
+  // read again from the tape, `tries` times at most; the records of its
+  // files follow (their damage and a note). False when there is nothing to
+  // read again: no damage, no transport, or a capture under way.
+  struct TRereadOutcome {
+    int mended = 0, remaining = 0;
+    std::vector<TDataFichier> records;  // brought up to date
+  };
+  std::optional<TRereadOutcome> RelirePassages(int tries, const std::function<void(int tried, int left)>& progress);
   TCaptureEngine& engine() const { return engine_; }
 
  signals:

@@ -45,6 +45,12 @@ TSessionControl::~TSessionControl() {
   if (scenes_->isOpen()) scenes_->CloseSceneFile();
 }
 
+TDataFichier* TSessionControl::Record(const QString& fileName) {
+  for (TDataFichier& record : files_)
+    if (record.fileName == fileName) return &record;
+  return nullptr;
+}
+
 QString TSessionControl::sceneFile() const { return scenes_->isOpen() ? sceneFile_ : QString(); }
 
 TOutcome TSessionControl::PreparerCapture() {

@@ -99,6 +99,9 @@ class TSessionControl {
   // The format of the capture under way, or of the last one.
   TFormatCapture format() const { return format_; }
   const std::vector<TDataFichier>& files() const { return files_; }
+  // The record of that file, to be brought up to date; none when the
+  // session has no record of it.
+  TDataFichier* Record(const QString& fileName);
   const QDateTime& DebutCapture() const { return debutCapture_; }
   // Frames dropped and seen in the current part; none without a counter.
   std::optional<std::pair<std::int64_t, std::int64_t>> DroppedFrames() const;

@@ -100,6 +100,8 @@ TParameters BuildParameterTable(TparameterList& list, const ParameterDefaults& d
     p.FreezeCapture = list.Add<TBooleanParameter>("Freeze Capture", false);
     p.EmpreintesImages = list.Add<TBooleanParameter>("Empreintes des images", true);
     p.DossierRelais = list.Add<TWideStringParameter>("Dossier de relais", "");
+    p.RelirePassages = list.Add<TBooleanParameter>("Relire les passages abîmés", false);
+    p.EssaisRelecture = list.Add<TIntegerParameter>("Essais de relecture", 3);
     list.LoadAll();
   } catch (const std::exception& error) {
     qCWarning(lcPreferences) << "parameter table incomplete:" << error.what();

@@ -94,6 +94,8 @@ struct TParameters {
   TBooleanParameter* FreezeCapture = nullptr;
   TBooleanParameter* EmpreintesImages = nullptr;  // a frame manifest beside each AVI part
   TWideStringParameter* DossierRelais = nullptr;  // where a capture goes on when its disk is full
+  TBooleanParameter* RelirePassages = nullptr;     // the damaged passages read again after a capture
+  TIntegerParameter* EssaisRelecture = nullptr;    // how many times at most
 };
 
 // Sets the key path, chooses the preference mode, creates every parameter of

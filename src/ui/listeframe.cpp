@@ -107,6 +107,12 @@ void TListeFrame::Add(const TDataFichier& file) {
   RefreshCount();
 }
 
+void TListeFrame::Update(const TDataFichier& file) {
+  for (TDataFichier& record : files_)
+    if (record.fileName == file.fileName) record = file;
+  Fill();
+}
+
 void TListeFrame::Sort(TSortOrder order) {
   order_ = order;
   SortFiles(files_, order);

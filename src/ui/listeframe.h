@@ -48,6 +48,8 @@ class TListeFrame : public QWidget {
 
   // Adds a record at its place in the current order.
   void Add(const TDataFichier& file);
+  // The record of the same file brought up to date.
+  void Update(const TDataFichier& file);
   void Sort(TSortOrder order);
   TSortOrder sortOrder() const { return order_; }
   // Records in the order shown.

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -183,6 +184,21 @@ TOptionsFrame::TOptionsFrame(QWidget* parent) : QWidget(parent) {
   rgRatioDV = Radios(tsDV, "rgRatioDV", Text(texts::kOptDvRatio), texts::kOptDvRatios, texts::kOptDvRatioHint, nullptr, true);
   cbGarderFormatDV = Check(tsDV, "cbGarderFormatDV", texts::kOptKeepDv, texts::kOptKeepDvHint);
   cbDemiSiDivx = Check(tsDV, "cbDemiSiDivx", texts::kOptDvHalf, texts::kOptDvHalfHint);
+  auto* reread = new QWidget(tsDV);
+  auto* rereadRow = new QHBoxLayout(reread);
+  rereadRow->setContentsMargins(0, 0, 0, 0);
+  cbRelire = new QCheckBox(Text(texts::kOptReread), reread);
+  cbRelire->setObjectName("cbRelire");
+  cbRelire->setToolTip(Text(texts::kOptRereadHint));
+  sbEssais = new QSpinBox(reread);
+  sbEssais->setObjectName("sbEssais");
+  sbEssais->setRange(1, 10);
+  sbEssais->setValue(3);
+  sbEssais->setSuffix(Text(texts::kOptRereadTries));
+  rereadRow->addWidget(cbRelire);
+  rereadRow->addWidget(sbEssais);
+  rereadRow->addStretch(1);
+  tsDV->layout()->addWidget(reread);
   static_cast<QVBoxLayout*>(tsDV->layout())->addStretch(1);
 }
 

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class QSpinBox;
 class QTabWidget;
 
 class TOptionsFrame : public QWidget {
@@ -68,6 +69,8 @@ class TOptionsFrame : public QWidget {
   QButtonGroup* rgRatioDV = nullptr;
   QCheckBox* cbGarderFormatDV = nullptr;
   QCheckBox* cbDemiSiDivx = nullptr;
+  QCheckBox* cbRelire = nullptr;  // the damaged passages read again
+  QSpinBox* sbEssais = nullptr;   // how many times at most
 
   // The selected entry of a group; -1 none.
   static int Selected(const QButtonGroup* group);

@@ -54,6 +54,15 @@ void Counts(QXmlStreamWriter& xml, const dv::FrameHealth& health, int from, int 
 
 QString HealthReportPathOf(const QString& mediaFile) { return mediaFile + ".dvrescue.xml"; }
 
+std::int64_t CountDamagedFrames(const QString& mediaFile) {
+  TDvFrameSource source(mediaFile);
+  if (!source.ok()) return -1;
+  std::int64_t damaged = 0;
+  std::vector<std::uint8_t> frame;
+  while (source.Next(frame)) damaged += dv::AnalyseFrame(frame.data(), frame.size()).damaged() ? 1 : 0;
+  return damaged;
+}
+
 bool RebuildHealthReport(const QString& mediaFile, const QString& creatorVersion) {
   TDvFrameSource source(mediaFile);
   if (!source.ok()) return false;

@@ -15,6 +15,8 @@ QString HealthReportPathOf(const QString& mediaFile);
 // Writes the report of the file again from its frames (after a repair);
 // false when the file cannot be read or the report written.
 bool RebuildHealthReport(const QString& mediaFile, const QString& creatorVersion);
+// The frames of the file with damage; -1 when it cannot be read as DV.
+std::int64_t CountDamagedFrames(const QString& mediaFile);
 
 class TDvHealthReport {
  public:
