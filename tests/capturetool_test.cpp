@@ -23,8 +23,19 @@ struct ToolRun {
   QString output;
 };
 
-ToolRun Capture(const QStringList& arguments, int timeoutMs = 60000) {
+// The simulated camcorder's picture and sound.
+const QStringList kCamcorder = {"--video", "DV Source - Video", "--audio", "DV Source - Audio"};
+
+// Runs the tool to its end; `variable`, when given, is set to `value` for it
+// (the simulated machine's damage, stalls and cables).
+ToolRun Capture(const QStringList& arguments, int timeoutMs = 60000, const char* variable = nullptr,
+                const QString& value = {}) {
   QProcess tool;
+  if (variable) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(variable, value);
+    tool.setProcessEnvironment(environment);
+  }
   tool.start(TESSIVO_CAPTURE, arguments);
   tool.waitForFinished(timeoutMs);
   return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardError()),
@@ -201,16 +212,11 @@ TEST(CaptureTool, a_camcorder_put_back_within_the_wait_goes_on_in_the_next_part)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unplug);
     QTemporaryDir dir;
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TESSIVO_SIMULATED_CAMCORDER_UNPLUG", c.unplug);
-    tool.setProcessEnvironment(environment);
-    tool.start(TESSIVO_CAPTURE, {"--video", "DV Source - Video", "--audio", "DV Source - Audio", "--seconds", c.seconds,
-                                 dir.filePath("bande.avi")});
-    ASSERT_TRUE(tool.waitForFinished(90000));
-    const QString errors = QString::fromUtf8(tool.readAllStandardError());
-    const QString output = QString::fromUtf8(tool.readAllStandardOutput());
-    EXPECT_EQ(tool.exitCode(), c.exitCode) << errors.toStdString();
+    const ToolRun run = Capture(kCamcorder + QStringList{"--seconds", c.seconds, dir.filePath("bande.avi")}, 90000,
+                                "TESSIVO_SIMULATED_CAMCORDER_UNPLUG", c.unplug);
+    const QString& errors = run.errors;
+    const QString& output = run.output;
+    EXPECT_EQ(run.exitCode, c.exitCode) << errors.toStdString();
     EXPECT_TRUE(errors.contains("La source ne répond plus : « " + dir.filePath("bande.avi") + " » est terminé"))
         << errors.toStdString();
     if (c.parts == 2)
@@ -238,14 +244,9 @@ TEST(CaptureTool, a_camcorder_put_back_within_the_wait_goes_on_in_the_next_part)
 TEST(CaptureTool, a_damaged_passage_is_found_while_capturing_and_reported_beside_the_file) {
   QTemporaryDir dir;
   const QString file = dir.filePath("bande.avi");
-  QProcess tool;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("TESSIVO_SIMULATED_DAMAGE", "50-74");
-  tool.setProcessEnvironment(environment);
-  tool.start(TESSIVO_CAPTURE, {"--video", "DV Source - Video", "--audio", "DV Source - Audio", "--seconds", "4", file});
-  ASSERT_TRUE(tool.waitForFinished(60000));
-  const QString output = QString::fromUtf8(tool.readAllStandardOutput());
-  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  const ToolRun run = Capture(kCamcorder + QStringList{"--seconds", "4", file}, 60000, "TESSIVO_SIMULATED_DAMAGE", "50-74");
+  const QString& output = run.output;
+  ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
   const QRegularExpressionMatch damaged = QRegularExpression("images abîmées : (\\d+)").match(output);
   ASSERT_TRUE(damaged.hasMatch()) << output.toStdString();
   const int count = damaged.captured(1).toInt();
@@ -280,15 +281,10 @@ TEST(CaptureTool, a_damaged_passage_is_found_while_capturing_and_reported_beside
 TEST(CaptureTool, the_damaged_passages_are_read_again_and_mended_in_place) {
   QTemporaryDir dir;
   const QString file = dir.filePath("bande.avi");
-  QProcess tool;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("TESSIVO_SIMULATED_DAMAGE", "50-74,80-84!");
-  tool.setProcessEnvironment(environment);
-  tool.start(TESSIVO_CAPTURE,
-             {"--video", "DV Source - Video", "--audio", "DV Source - Audio", "--seconds", "5", "--reread", "6", file});
-  ASSERT_TRUE(tool.waitForFinished(120000));
-  const QString output = QString::fromUtf8(tool.readAllStandardOutput());
-  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  const ToolRun run = Capture(kCamcorder + QStringList{"--seconds", "5", "--reread", "6", file}, 120000,
+                              "TESSIVO_SIMULATED_DAMAGE", "50-74,80-84!");
+  const QString& output = run.output;
+  ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
   const auto number = [&](const char* label) {
     const QRegularExpressionMatch match = QRegularExpression(QString("%1 : (\\d+)").arg(label)).match(output);
     return match.hasMatch() ? match.captured(1).toInt() : -1;
