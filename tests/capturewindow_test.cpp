@@ -683,16 +683,15 @@ TEST_F(CaptureWindow, a_worn_tape_is_counted_in_the_status_bar_and_the_parts_inf
 // back to the damaged passage and reads it again; the part is mended in
 // place and its record says so.
 TEST_F(CaptureWindow, the_damaged_passage_is_read_again_after_the_capture) {
-  StartIn({"Capture Format=2", "Relire les passages abîmés=1", "Essais de relecture=8"});
-  // A passage a second ahead of the tape, on a camcorder source made anew.
-  const auto at = static_cast<std::int64_t>(machine_->Tape(1)->Position());
-  qputenv("TESSIVO_SIMULATED_DAMAGE", QString("%1-%2").arg(at + 25).arg(at + 40).toUtf8());
-  ASSERT_TRUE(selection().ActiverVideo("Webcam simulée"));
-  ASSERT_TRUE(selection().ActiverVideo("DV Source - Video"));
-  qunsetenv("TESSIVO_SIMULATED_DAMAGE");
-  selection().ActiverFormatCapture(fcDvType2Native);
+  // A worn tape throughout: whatever the capture takes of it is damaged one
+  // reading in two, however long the window takes to start.
+  struct Worn {
+    Worn() { qputenv("TESSIVO_SIMULATED_DAMAGE", "0-1000000"); }
+    ~Worn() { qunsetenv("TESSIVO_SIMULATED_DAMAGE"); }
+  } worn;
+  StartIn({"Capture Format=2", "Relire les passages abîmés=1", "Essais de relecture=10"});
   Run("saCapturerBascule");
-  Record(3000);
+  Record(1200);
   Run("saCapturerBascule");  // stops, then reads again
   ASSERT_EQ(control().files().size(), 1u);
   const TDataFichier& record = control().files()[0];
@@ -702,7 +701,7 @@ TEST_F(CaptureWindow, the_damaged_passage_is_read_again_after_the_capture) {
   ASSERT_TRUE(done.hasMatch()) << form_->statusBar()->currentMessage().toStdString();
   EXPECT_GT(done.captured(1).toInt(), 0);
   EXPECT_EQ(record.damagedFrames, done.captured(2).toInt());
-  EXPECT_LE(record.damagedFrames, 1);  // eight tries, a chance in two each
+  EXPECT_LE(record.damagedFrames, 1);  // ten tries, a chance in two each
   EXPECT_TRUE(InfosText(record).contains(form_->statusBar()->currentMessage()));
   EXPECT_EQ(CountDamagedFrames(record.fileName), record.damagedFrames);
   EXPECT_TRUE(form_->al().FindByObjectName("saCapturerBascule")->isEnabled());
