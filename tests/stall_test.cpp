@@ -29,9 +29,12 @@ std::ostream& operator<<(std::ostream& out, const StallCase& c) { return out << 
 const StallCase kCases[] = {
     {"avi natif", "Webcam simulée", "TESSIVO_SIMULATED_WEBCAM_STALL", "s.avi", 1 / 30.0, 1 / 30.0},
     {"avi natif", "Carte d'acquisition simulée", "TESSIVO_SIMULATED_CARD_STALL", "s.avi", 0.04, 0.04},
-    {"dv type 2 (recomp)", "Webcam simulée", "TESSIVO_SIMULATED_WEBCAM_STALL", "s.avi", 1 / 30.0, 0.04},
+    // The 25-frame formats from the 25-frame card: from a 30-frame source
+    // one picture in six is left out, and the flash at each whole second
+    // may be that one every time.
+    {"dv type 2 (recomp)", "Carte d'acquisition simulée", "TESSIVO_SIMULATED_CARD_STALL", "s.avi", 0.04, 0.04},
     {"divx", "Webcam simulée", "TESSIVO_SIMULATED_WEBCAM_STALL", "s.avi", 1 / 30.0, 1 / 30.0, true},
-    {"Wmv", "Webcam simulée", "TESSIVO_SIMULATED_WEBCAM_STALL", "s.wmv", 1 / 30.0, 0.04},
+    {"Wmv", "Carte d'acquisition simulée", "TESSIVO_SIMULATED_CARD_STALL", "s.wmv", 0.04, 0.04},
 };
 
 #ifdef TESSIVO_SANITIZED
