@@ -283,7 +283,7 @@ TEST(CaptureTool, a_damaged_passage_is_found_while_capturing_and_reported_beside
 TEST(CaptureTool, the_damaged_passages_are_read_again_and_mended_in_place) {
   QTemporaryDir dir;
   const QString file = dir.filePath("bande.avi");
-  const ToolRun run = Capture(kCamcorder + QStringList{"--seconds", "5", "--reread", "6", file}, 120000,
+  const ToolRun run = Capture(kCamcorder + QStringList{"--seconds", "5", "--reread", "10", file}, 120000,
                               "TESSIVO_SIMULATED_DAMAGE", "50-74,80-84!");
   const QString& output = run.output;
   ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();

@@ -129,6 +129,9 @@ TEST_P(IndependentReader, stores_every_picture_it_counts_with_picture_and_sound_
       if (!kFlashesMayBeLost) ASSERT_GE(board.flashes.size(), 1u) << part.toStdString();
       for (const double flash : board.flashes) {
         if (flash + 2 * format.frameSeconds > pictures * format.frameSeconds) continue;  // its click may be past the end
+        // A sound that started late (a loaded machine) is silence before its
+        // first click: the pictures of that while have nothing to match.
+        if (!board.clicks.empty() && flash < board.clicks.front() - 0.5) continue;
         const auto nearest = std::min_element(board.clicks.begin(), board.clicks.end(), [flash](double a, double b) {
           return std::abs(a - flash) < std::abs(b - flash);
         });

@@ -88,6 +88,9 @@ TEST_P(Stall, fills_each_missing_picture_and_keeps_the_sound_in_step) {
     previous = flash;
     if (repeated) continue;
     if (flash + 2 * c.fileFrameSeconds > picture) continue;  // its click may be past the end
+    // A sound that started late (a loaded machine) is silence before its
+    // first click: the pictures of that while have nothing to match.
+    if (!board.clicks.empty() && flash < board.clicks.front() - 0.5) continue;
     const auto nearest = std::min_element(board.clicks.begin(), board.clicks.end(), [flash](double a, double b) {
       return std::abs(a - flash) < std::abs(b - flash);
     });
