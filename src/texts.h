@@ -30,6 +30,8 @@ inline constexpr char kFormatDivx[] = "divx";
 inline constexpr char kFormatDefault[] = "défaut";
 inline constexpr char kFormatWav[] = "Wav";
 inline constexpr char kFormatMp3[] = "mp3";
+inline constexpr char kFormatFfv1Archive[] = "ffv1 mkv (archive)";
+inline constexpr char kFormatShortFfv1[] = "ffv1";
 inline constexpr char kFormatShortNative[] = "natif";
 inline constexpr char kFormatShortDv2Recompressed[] = "dv2 rec";
 
@@ -122,6 +124,16 @@ inline constexpr char kOptRereadHint[] =
     "Après la capture, le caméscope rembobine jusqu'à chaque passage abîmé et le relit ; chaque image relue "
     "intacte remplace l'image abîmée dans le fichier.";
 inline constexpr char kOptRereadTries[] = " essais";
+// The lossless archive's tab.
+inline constexpr char kOptArchive[] = "Archive";
+inline constexpr char kOptArchiveNote[] =
+    "« ffv1 mkv (archive) » : une copie sans perte de l'image de la source (FFV1 version 3, chaque image "
+    "indépendante et protégée par des sommes de contrôle), dans un fichier Matroska.";
+inline constexpr char kOptSlices[] = "Tranches par image :";
+inline constexpr char kOptSlicesHint[] =
+    "Chaque image est découpée en tranches codées en parallèle, chacune avec sa somme de contrôle : "
+    "une tranche abîmée n'emporte pas toute l'image.";
+inline constexpr char kOptArchiveSound[] = "Son : PCM tel qu'il est capturé, dans le même fichier.";
 inline constexpr char kRereadProgress[] = "Relecture de la bande (essai %1 sur %2) : %3 images encore abîmées";
 inline constexpr char kRereadDone[] = "Relecture de la bande : %1 images réparées, %2 encore abîmées.";
 inline constexpr char kCaptureSpilled[] = "Disque plein : la capture continue dans « %1 »";
@@ -329,6 +341,12 @@ inline constexpr char kVerifyUnreadable[] = "Vérification impossible de « %1 �
 inline constexpr char kVerifyChanged[] = "« %1 » ne correspond plus à ses empreintes : %2 %3 (à %4 s) diffère.";
 inline constexpr char kVerifyMissing[] = "« %1 » ne correspond plus à ses empreintes : %2 %3 (à %4 s) manque.";
 inline constexpr char kVerifyExtra[] = "« %1 » ne correspond plus à ses empreintes : %2 %3 (à %4 s) est en trop.";
+inline constexpr char kVerifyLossless[] =
+    "Sans perte : « %1 », %2 images décodées identiques aux images capturées.";
+inline constexpr char kVerifyNotLossless[] =
+    "« %1 » décodé ne redonne pas les images capturées, à partir de l'image %2 (à %3 s).";
+inline constexpr char kVerifyNotDecoded[] = "les images du fichier ne peuvent pas être décodées jusqu'au bout";
+inline constexpr char kVerifyNoManifest[] = "pas d'empreintes lisibles dans « %1 »";
 inline constexpr char kVerifyPicture[] = "l'image";
 inline constexpr char kVerifySound[] = "le paquet de son";
 inline constexpr char kInfosVideo[] = "Source Vidéo: ";

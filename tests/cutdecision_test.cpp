@@ -109,8 +109,8 @@ TEST(CutDecision, every_capture_format_has_its_builder_and_cut_rule_under_its_ow
   EXPECT_EQ(FormatBuilderOf(fcNone), nullptr);
   EXPECT_EQ(FormatBuilderOf(fcDefault), nullptr);
   // Kept codes that record nothing never reach a builder.
-  for (const int unknown : {-1, int(fcNone), int(fcDefault), fcMp3 + 1, 0x81, 255}) EXPECT_FALSE(RecordableFormat(unknown)) << unknown;
-  for (int code = fcDvType1Native; code <= fcMp3; ++code) {
+  for (const int unknown : {-1, int(fcNone), int(fcDefault), fcFfv1Archive + 1, 0x81, 255}) EXPECT_FALSE(RecordableFormat(unknown)) << unknown;
+  for (int code = fcDvType1Native; code <= fcFfv1Archive; ++code) {
     if (code == fcDefault) continue;
     SCOPED_TRACE(code);
     const TFormatBuilder* entry = FormatBuilderOf(*RecordableFormat(code));

@@ -96,6 +96,7 @@ const QStringList kKeyOrder = {
     "Dossier de relais",
     "Relire les passages abîmés",
     "Essais de relecture",
+    "Tranches FFV1",
 };
 
 const QStringList kIncrustRecLines = {
@@ -228,7 +229,8 @@ TEST(ParameterTable, first_run_has_every_key_in_order_with_its_default) {
   EXPECT_TRUE(p.DossierRelais->value.isEmpty());  // no relay folder
   EXPECT_FALSE(p.RelirePassages->value);
   EXPECT_EQ(p.EssaisRelecture->value, 3);
-  EXPECT_EQ(p.EssaisRelecture, loaded.list->parameters().back().get());
+  EXPECT_EQ(p.TranchesFfv1->value, 24);
+  EXPECT_EQ(p.TranchesFfv1, loaded.list->parameters().back().get());
 }
 
 TEST(ParameterTable, mode_choice_follows_the_ini_file_then_the_saved_program_path) {
@@ -438,7 +440,10 @@ TEST(Conversions, capture_format_names) {
   EXPECT_EQ(FormatCaptureName(0x81), "dv type 1 natif");
   EXPECT_EQ(FormatCaptureName(0), "");
   EXPECT_EQ(FormatCaptureName(6), "dv type 2 (recomp)");
-  EXPECT_EQ(FormatCaptureName(13), "défaut");
+  EXPECT_EQ(FormatCaptureName(13), "ffv1 mkv (archive)");
+  EXPECT_EQ(FormatCaptureShortName(13), "ffv1");
+  EXPECT_EQ(FormatCaptureName(14), "défaut");
+  EXPECT_EQ(FormatCaptureFromName("ffv1 mkv (archive)"), 13);
   EXPECT_EQ(FormatCaptureName(0x8C), "mp3");
   EXPECT_EQ(FormatCaptureShortName(3), "natif");
   EXPECT_EQ(FormatCaptureShortName(6), "dv2 rec");

@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
                                  "dossier");
   const QCommandLineOption rereadOption("reread", "Relit N fois au plus les passages abîmés de la bande (caméscope DV).",
                                   "N", "0");
-  const QCommandLineOption verify("verify", "Vérifie un fichier AVI d'après ses empreintes (FICHIER.framemd5).",
+  const QCommandLineOption verify("verify", "Vérifie un fichier AVI ou Matroska d'après ses empreintes (FICHIER.framemd5, et FICHIER.decoded.framemd5 pour une capture sans perte).",
                                   "fichier");
   parser.addOptions({list, video, audio, format, seconds, cutEvery, interval, overlay, spill, rereadOption, repair, verify});
   parser.addPositionalArgument("fichier", "Le fichier à écrire.");
@@ -124,14 +124,14 @@ int main(int argc, char** argv) {
 
   if (parser.isSet(verify)) {
     const QString file = parser.value(verify);
-    const TManifestCheck check = CheckAgainstManifest(file);
-    const QByteArray said = VerifyText(file, check).toUtf8();
+    const TRecordingCheck check = VerifyRecording(file);
+    const QByteArray said = check.text.toUtf8();
     if (!check.read) {
       std::fprintf(stderr, "%s\n", said.constData());
       return 2;
     }
     std::printf("%s\n", said.constData());
-    return check.difference.intact ? 0 : 1;
+    return check.intact ? 0 : 1;
   }
   if (parser.isSet(repair)) {
     const QString damaged = parser.value(repair);

@@ -122,6 +122,9 @@ TOptionsPanel::TOptionsPanel(TOptionsFrame& options, QComboBox& formatList, TPar
   QObject::connect(o.sbEssais, &QSpinBox::valueChanged, &options_, [this](int tries) {
     if (parameters_.EssaisRelecture) parameters_.EssaisRelecture->value = tries;
   });
+  QObject::connect(o.cbTranches, &QComboBox::currentIndexChanged, &options_, [this] {
+    if (parameters_.TranchesFfv1) parameters_.TranchesFfv1->value = Ffv1Slices();
+  });
   // The profile pop-up menu of the capture format list.
   formatList.setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(&formatList, &QWidget::customContextMenuRequested, &options_, [this, &formatList](const QPoint& at) {
@@ -181,6 +184,16 @@ void TOptionsPanel::Load(TSavePreferences mode) {
     const QSignalBlocker quiet(o.sbEssais);
     o.sbEssais->setValue(std::clamp<int>(parameters_.EssaisRelecture->value, 1, 10));
   }
+  if (parameters_.TranchesFfv1) {
+    // A count FFV1 cannot lay out is shown, and recorded, as the nearest one
+    // it can.
+    const QSignalBlocker quiet(o.cbTranches);
+    const QList<int>& counts = TOptionsFrame::SliceCounts();
+    const int wanted = parameters_.TranchesFfv1->value;
+    const auto nearest = std::min_element(counts.begin(), counts.end(),
+                                          [wanted](int a, int b) { return std::abs(a - wanted) < std::abs(b - wanted); });
+    o.cbTranches->setCurrentIndex(static_cast<int>(nearest - counts.begin()));
+  }
   const auto radio = [](QButtonGroup* group, int value) { TOptionsFrame::Select(group, value); };
   if (parameters_.StandardDV) radio(o.rgStandard, parameters_.StandardDV->value);
   // "FrequenceDV" counts from 1; anything else is 44.1 kHz.
@@ -215,6 +228,7 @@ void TOptionsPanel::Save() {
   if (parameters_.VersionWmv) parameters_.VersionWmv->value = position(o.rgVersion, 2);
   if (parameters_.NoDatecode) parameters_.NoDatecode->value = o.leNoDatecode->text();
   if (parameters_.EssaisRelecture) parameters_.EssaisRelecture->value = o.sbEssais->value();
+  if (parameters_.TranchesFfv1) parameters_.TranchesFfv1->value = Ffv1Slices();
 }
 
 // --- Discovery ------------------------------------------------------------------------
@@ -349,6 +363,11 @@ int TOptionsPanel::Mp3Kbps() const {
   bool whole = false;
   const int kbps = options_.cbBitrate->currentText().toInt(&whole);
   return whole && kbps > 0 ? kbps : 128;
+}
+
+int TOptionsPanel::Ffv1Slices() const {
+  const QVariant count = options_.cbTranches->currentData();
+  return count.isValid() ? count.toInt() : 24;
 }
 
 const TCompressorEntry* TOptionsPanel::Compressor() const {

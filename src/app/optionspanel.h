@@ -56,6 +56,8 @@ class TOptionsPanel {
   // version's table, -1 none) and the MP3 bitrate in kbit/s.
   int SelectedWmvProfileRow() const;
   int Mp3Kbps() const;
+  // The slices of each picture of a lossless archive.
+  int Ffv1Slices() const;
   // The MPEG-4 compressor chosen in the list; none when there is none.
   const TCompressorEntry* Compressor() const;
   // The profile pop-up menu's choice.

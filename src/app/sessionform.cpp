@@ -84,6 +84,7 @@ void TCaptureForm::BuildSessionControl() {
     }
     settings.wmvVersion = parameters_.VersionWmv ? parameters_.VersionWmv->value : 2;
     settings.wmvProfile = options_->SelectedWmvProfileRow();
+    settings.ffv1Slices = options_->Ffv1Slices();
     return settings;
   };
   hooks.confirmVideo = [this] { return parameters_.ConfirmerVideo && parameters_.ConfirmerVideo->value; };

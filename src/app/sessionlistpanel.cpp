@@ -70,9 +70,9 @@ void TSessionListPanel::Verify() {
   const TDataFichier* file = list_.current();
   if (!file) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const TManifestCheck check = CheckAgainstManifest(file->fileName);
+  const TRecordingCheck check = VerifyRecording(file->fileName);
   QApplication::restoreOverrideCursor();
-  desktop_.ShowInformation(VerifyText(file->fileName, check));
+  desktop_.ShowInformation(check.text);
 }
 
 void TSessionListPanel::ShowParentFolder() {

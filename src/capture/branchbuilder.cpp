@@ -4,6 +4,7 @@
 
 #include "capture/healthwatch.h"
 #include "capture/capturecontext.h"
+#include "media/formats/manifestfile.h"
 
 Q_LOGGING_CATEGORY(lcCapture, "tessivo.capture", QtInfoMsg)
 
@@ -56,17 +57,35 @@ gst::PadProbe CountVideoFrames(const TCaptureBranch& branch) {
                                     : CountBuffers(branch.countedInput.get(), branch.videoFrames);
 }
 
-// The pictures and the sound going into an AVI writer are hashed into the
-// part's manifest as they go: the pictures as stream 0, the sound as 1.
+// The pictures and the sound going into an AVI or Matroska writer are
+// hashed into the part's manifest as they go: the pictures as stream 0, the
+// sound as 1. A lossless recording's pictures are also listed as they went
+// into the encoder.
 void StartManifest(TCaptureBranch& branch, const std::string& fileName) {
   GstElement* writer = branch.muxer ? branch.muxer.get() : branch.sink.get();
-  const bool avi = branch.muxer ? std::string(GST_OBJECT_NAME(gst_element_get_factory(branch.muxer.get()))) == "avimux"
-                                : branch.format == fcDvType1Native;
-  if (!avi || !writer || !branch.countedInput) return;
-  branch.manifest = std::make_shared<TFrameManifest>(QString::fromStdString(fileName));
+  const std::string factory = branch.muxer ? GST_OBJECT_NAME(gst_element_get_factory(branch.muxer.get())) : "";
+  const bool avi = branch.muxer ? factory == "avimux" : branch.format == fcDvType1Native;
+  const bool matroska = factory == "matroskamux";
+  if ((!avi && !matroska) || !writer || !branch.countedInput) return;
+  const QString file = QString::fromStdString(fileName);
+  branch.manifest = std::make_shared<TFrameManifest>(
+      ManifestPathOf(file), matroska ? TFrameManifest::Times::Stored : TFrameManifest::Times::Counted);
   branch.probes.push_back(branch.manifest->Watch(branch.countedInput.get(), 0));
   for (const gst::PadObjectPtr& input : gst::Pads(writer, GST_PAD_SINK))
     if (input.get() != branch.countedInput.get()) branch.probes.push_back(branch.manifest->Watch(input.get(), 1));
+  if (branch.encoderInputs) {
+    branch.decodedManifest = std::make_shared<TFrameManifest>(DecodedManifestPathOf(file));
+    branch.probes.push_back(branch.decodedManifest->WatchDecoded(branch.countedInput.get(), branch.encoderInputs));
+  }
+}
+
+bool FinishManifests(TCaptureBranch& branch) {
+  bool complete = true;
+  for (std::shared_ptr<TFrameManifest>* manifest : {&branch.manifest, &branch.decodedManifest}) {
+    if (*manifest && !(*manifest)->Finish()) complete = false;
+    manifest->reset();
+  }
+  return complete;
 }
 
 // The camcorder's own DV frames going into the file are analysed as they go:

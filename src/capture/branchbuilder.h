@@ -58,8 +58,10 @@ constexpr guint64 kEntryQueueTime = 5 * GST_SECOND;
 std::pair<GstClockTime, GstClockTime> RunningTime(GstPad* pad, GstBuffer* buffer);
 // Counts the pictures going into the branch's counted writer input.
 gst::PadProbe CountVideoFrames(const TCaptureBranch& branch);
-// The part's manifest, fed by the writer's inputs (AVI files only).
+// The part's manifests, fed by the writer's inputs (AVI and Matroska files),
+// and finished (false when one could not be written).
 void StartManifest(TCaptureBranch& branch, const std::string& fileName);
+bool FinishManifests(TCaptureBranch& branch);
 // The part's tape health (the native DV formats), and its report finished.
 void StartHealth(TCaptureBranch& branch, const std::string& fileName);
 void FinishHealth(TCaptureBranch& branch);
@@ -175,9 +177,14 @@ class BranchBuilder {
   }
 
   // The AVI writer and its file sink.
-  GstElement* AviFile(const std::string& fileName) {
-    auto file = engine_.graph().SetOutputFileName(graph::TMediaGraph::OutputKind::Avi, fileName);
-    if (!file) throw BuildError("cannot open the AVI writer");
+  GstElement* AviFile(const std::string& fileName) { return OutputFile(graph::TMediaGraph::OutputKind::Avi, fileName); }
+  // The Matroska writer and its file sink.
+  GstElement* MatroskaFile(const std::string& fileName) {
+    return OutputFile(graph::TMediaGraph::OutputKind::Matroska, fileName);
+  }
+  GstElement* OutputFile(graph::TMediaGraph::OutputKind kind, const std::string& fileName) {
+    auto file = engine_.graph().SetOutputFileName(kind, fileName);
+    if (!file) throw BuildError("cannot open the writer");
     branch_.muxer = file->muxer;
     branch_.sink = file->sink;
     branch_.elements.push_back(file->muxer);

@@ -274,9 +274,8 @@ bool SwapTail(TCaptureEngine& engine, TCaptureBranch& branch, const std::string&
   }
   if (branch.countedInput) branch.probes.push_back(CountVideoFrames(branch));
   if (branch.manifest) {
-    // The finished part's manifest is complete: the next part gets its own.
-    if (!branch.manifest->Finish()) qCWarning(lcCapture) << "the finished part's manifest is incomplete";
-    branch.manifest.reset();
+    // The finished part's manifests are complete: the next part gets its own.
+    if (!FinishManifests(branch)) qCWarning(lcCapture) << "the finished part's manifest is incomplete";
     StartManifest(branch, nextFileName);
   }
   if (branch.health) {
@@ -314,7 +313,7 @@ bool FinishCaptureFile(TCaptureEngine& engine, std::chrono::milliseconds timeout
   const GstClockTime now = gst_element_get_current_running_time(GST_ELEMENT(engine.graph().pipeline()));
   StreamHold hold(branch->entries, now);
   const bool finished = EndFile(*branch, hold, watch, timeout);
-  if (branch->manifest && !branch->manifest->Finish()) qCWarning(lcCapture) << "the manifest is incomplete";
+  if (!FinishManifests(*branch)) qCWarning(lcCapture) << "the manifest is incomplete";
   FinishHealth(*branch);
   return finished;
 }

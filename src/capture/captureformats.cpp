@@ -1,20 +1,23 @@
 // The recording branch of each capture format.
 #include "capture/branchbuilder.h"
 #include "capture/capturecontext.h"
+#include "media/formats/matroska.h"
+#include "platform/project.h"
 
 using namespace capture_detail;
 
 namespace capture_detail {
 
-// Rewrites the AVI header on its way to the file sink, at the start and
-// again when the writer finishes the file.
-void RewriteAviHead(TCaptureBranch& branch, GstElement* sink, std::function<void(guint8* data, gsize size)> rewrite) {
+// Rewrites the file's header (the bytes starting with `magic`) on its way
+// to the file sink, at the start and again when the writer finishes the file.
+void RewriteFileHead(TCaptureBranch& branch, GstElement* sink, std::string magic,
+                     std::function<void(guint8* data, gsize size)> rewrite) {
   const PadPtr input(gst_element_get_static_pad(sink, "sink"));
   branch.probes.emplace_back(input.get(), GST_PAD_PROBE_TYPE_BUFFER,
-                             [rewrite = std::move(rewrite)](GstPad*, GstPadProbeInfo* info) {
+                             [magic = std::move(magic), rewrite = std::move(rewrite)](GstPad*, GstPadProbeInfo* info) {
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
     constexpr gsize kLongestHead = 1 << 16;
-    if (gst_buffer_get_size(buffer) > kLongestHead || gst_buffer_memcmp(buffer, 0, "RIFF", 4) != 0)
+    if (gst_buffer_get_size(buffer) > kLongestHead || gst_buffer_memcmp(buffer, 0, magic.data(), magic.size()) != 0)
       return GST_PAD_PROBE_OK;
     buffer = gst_buffer_make_writable(buffer);
     GstMapInfo map;
@@ -25,6 +28,10 @@ void RewriteAviHead(TCaptureBranch& branch, GstElement* sink, std::function<void
     GST_PAD_PROBE_INFO_DATA(info) = buffer;
     return GST_PAD_PROBE_OK;
   });
+}
+
+void RewriteAviHead(TCaptureBranch& branch, GstElement* sink, std::function<void(guint8* data, gsize size)> rewrite) {
+  RewriteFileHead(branch, sink, "RIFF", std::move(rewrite));
 }
 
 void ReplaceFourCC(guint8* data, gsize size, const char* from, const char* to) {
@@ -56,6 +63,16 @@ void KeepDvScanFromStream(TCaptureBranch& branch) {
     });
   };
   branch.onNewSink(branch, branch.sink.get());
+}
+
+// The Matroska writer declares version 2 of the format in its header while
+// it writes the picture's colour, an element of version 4: readers that
+// check the file against its declared version refuse it. The header is
+// made to declare version 4, which its other elements all belong to.
+void DeclareMatroskaVersion(TCaptureBranch& branch, GstElement* sink) {
+  RewriteFileHead(branch, sink, "\x1A\x45\xDF\xA3", [](guint8* data, gsize size) {
+    if (!mkv::DeclareDocTypeVersion(data, size, 4)) qCWarning(lcCapture) << "the Matroska header has no version to mend";
+  });
 }
 
 // A sound encoder's stream carries no word of its delay where the file has
@@ -182,6 +199,79 @@ bool BuildAviNative(TCaptureEngine& engine, const std::string& fileName, const T
     b.Link(from, videoIn, "the pictures to the writer");
     b.CountVideo(videoIn);
     b.RecordSound(context.AudioTee, true, muxer, settings);
+  });
+}
+
+// A 625-line picture that names no colour primaries gets those of its
+// system (BT.470 BG), not the 525-line ones a reader assumes of any
+// standard-definition picture.
+void NamePalPrimaries(BranchBuilder& b, const PadPtr& pad) {
+  b.Probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, [](GstPad*, GstPadProbeInfo* info) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    GstVideoInfo video;
+    if (!gst_video_info_from_caps(&video, caps) || GST_VIDEO_INFO_HEIGHT(&video) != 576 ||
+        gst_structure_has_field(gst_caps_get_structure(caps, 0), "colorimetry"))
+      return GST_PAD_PROBE_OK;
+    video.colorimetry.primaries = GST_VIDEO_COLOR_PRIMARIES_BT470BG;
+    // What the picture's caps say besides (the DV chroma siting) stays.
+    const gst::CapsPtr kept(gst_caps_copy(caps));
+    gchar* colorimetry = gst_video_colorimetry_to_string(&video.colorimetry);
+    gst_caps_set_simple(kept.get(), "colorimetry", G_TYPE_STRING, colorimetry, nullptr);
+    g_free(colorimetry);
+    gst_event_unref(event);
+    GST_PAD_PROBE_INFO_DATA(info) = gst_event_new_caps(kept.get());
+    return GST_PAD_PROBE_OK;
+  });
+}
+
+// The source's own pictures, lossless: FFV1 version 3 (every frame a key
+// frame, a CRC in each slice, the source's chroma and depth, its scan and
+// aspect) and its sound as captured, in Matroska. The camcorder's frames
+// are decoded as they come, without the overlay: a master keeps the tape's
+// picture.
+bool BuildFfv1Archive(TCaptureEngine& engine, const std::string& fileName, const TCaptureSettings& settings) {
+  return Guarded(engine, "ffv1 mkv (archive)", fcFfv1Archive, fileName, [&](BranchBuilder& b) {
+    TCaptureContext& context = engine.context;
+    Tdm& dm = engine.dm();
+    if (!context.VideoTee) throw BuildError("no video source");
+    TCaptureBranch& branch = *engine.branch;
+    GstElement* muxer = b.MatroskaFile(fileName);
+    g_object_set(muxer, "writing-app", (std::string("Tessivo ") + project::kVersion).c_str(), nullptr);
+    branch.clock = std::make_shared<TPartClock>(branch.freezes);
+    branch.onNewSink = [](TCaptureBranch& owner, GstElement* sink) { DeclareMatroskaVersion(owner, sink); };
+    branch.onNewSink(branch, branch.sink.get());
+
+    const bool dv = IsDvSource(engine);
+    PadPtr from = b.Chain(b.Entry(context.VideoTee, 2), {b.Add(dm.captureVideoControl)}, "the pictures to their gate");
+    if (dv) from = b.Chain(from, {b.Make("avdec_dvvideo", "ffv1_dv_decoder")}, "the DV frames to their decoder");
+    // A stream of known rate keeps it through a stall of its source.
+    if (context.AvgTimePerFrame != 0 || dv) from = b.Chain(from, {b.FrameRate("ffv1_rate")}, "the pictures to their rate");
+    GstElement* encoder = b.Make("avenc_ffv1", "ffv1_encoder");
+    // Slices make version 3, and are coded in parallel.
+    g_object_set(encoder, "slices", std::clamp(settings.ffv1Slices, 4, 64), "gop-size", 1, "slicecrc", TRUE, nullptr);
+    gst_util_set_object_arg(G_OBJECT(encoder), "threads", "auto");
+    gst_util_set_object_arg(G_OBJECT(encoder), "coder", "range_def");
+    // Planar pictures of the source's own chroma (a packed 4:2:2 picture is
+    // only laid out again).
+    from = b.Chain(from, {b.Make("videoconvert", "ffv1_planes")}, "the pictures to their planes");
+    NamePalPrimaries(b, from);
+    const PadPtr encoderIn = b.In(encoder);
+    b.Link(from, encoderIn, "the pictures to the FFV1 encoder");
+    if (engine.frameManifests) {
+      branch.encoderInputs = std::make_shared<TEncoderInputs>();
+      branch.probes.push_back(branch.encoderInputs->Watch(encoderIn.get()));
+    }
+    b.CountVideo(b.LinkToWriter(b.Out(encoder), muxer, "video/", "the FFV1 pictures to the Matroska writer"));
+    // The sound as it is captured, in whatever PCM it comes.
+    if (context.CurrentAudioSource) {
+      PadPtr sound = b.Chain(b.Entry(context.AudioTee, 2),
+                             {b.Add(dm.captureAudioStamper), b.Make("audioconvert", "ffv1_sound")},
+                             "the sound to its gate");
+      b.LinkToWriter(sound, muxer, "audio/", "the sound to the Matroska writer");
+    }
   });
 }
 
@@ -535,6 +625,7 @@ constexpr TFormatBuilder kFormatBuilders[] = {
     {fcDivx, "divx", BuildDivx, TCutRule::KeyFrame},
     {fcWav, "Wav", BuildWav, TCutRule::Tail},
     {fcMp3, "mp3", BuildMp3, TCutRule::Tail},
+    {fcFfv1Archive, "ffv1 mkv (archive)", BuildFfv1Archive, TCutRule::Tail},
 };
 
 }  // namespace

@@ -55,6 +55,7 @@ struct TStreamTimes {
 };
 
 class TFrameManifest;
+class TEncoderInputs;
 class THealthWatch;
 
 // What a builder added, and where the branch starts.
@@ -88,9 +89,13 @@ class TCaptureBranch {
   };
   std::vector<TailInput> tail;
   graph::PadPtr countedInput;  // the writer's input whose buffers are counted
-  // The frame manifest of the part being written, for the AVI files; none
-  // when manifests are off.
+  // The frame manifest of the part being written, for the AVI and Matroska
+  // files; none when manifests are off.
   std::shared_ptr<TFrameManifest> manifest;
+  // A lossless recording's pictures as they went into its encoder, and the
+  // part's manifest of them (FILE.decoded.framemd5); none for the others.
+  std::shared_ptr<TEncoderInputs> encoderInputs;
+  std::shared_ptr<TFrameManifest> decodedManifest;
   // The tape health of the part being written, for the camcorder's own DV
   // frames (the native DV formats); none for the others.
   std::shared_ptr<THealthWatch> health;
@@ -158,6 +163,7 @@ bool BuildCaptureGraph(TCaptureEngine& engine, TFormatCapture format, const std:
 bool BuildDvNativeType1(TCaptureEngine& engine, const std::string& fileName);
 bool BuildDvNativeType2(TCaptureEngine& engine, const std::string& fileName, const TCaptureSettings& settings);
 bool BuildAviNative(TCaptureEngine& engine, const std::string& fileName, const TCaptureSettings& settings);
+bool BuildFfv1Archive(TCaptureEngine& engine, const std::string& fileName, const TCaptureSettings& settings);
 bool BuildDvRecompressed(TCaptureEngine& engine, const std::string& fileName, const TCaptureSettings& settings);
 bool BuildMpegNative(TCaptureEngine& engine, const std::string& fileName, const TCaptureSettings& settings);
 bool BuildImageByImage(TCaptureEngine& engine, const std::string& fileName, const TCaptureSettings& settings,

@@ -25,4 +25,7 @@ struct TCaptureSettings {
   // profile table; -1 when none is chosen.
   int wmvVersion = 2;
   int wmvProfile = 0;
+  // "ffv1 mkv (archive)": the slices of each picture (four at least, for
+  // FFV1 version 3).
+  int ffv1Slices = 24;
 };

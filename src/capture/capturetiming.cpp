@@ -109,8 +109,12 @@ GstBuffer* SoundFrom(GstPad* pad, GstBuffer* buffer, GstClockTime running, GstCl
 void AlignStreamStarts(TCaptureBranch& branch) {
   // Writers on a part clock (the encoded formats) have their streams laid
   // out from the part's start already, and an encoder's times are its own.
+  // A Matroska part keeps its streams' times, from its first picture: the
+  // sound before it is left out, and the part's clock starts there.
   GstElement* muxer = branch.muxer.get();
-  if (branch.clock || !muxer || std::string(GST_OBJECT_NAME(gst_element_get_factory(muxer))) != "avimux") return;
+  const std::string factory = muxer ? GST_OBJECT_NAME(gst_element_get_factory(muxer)) : "";
+  const bool fromPicture = factory == "matroskamux" && branch.clock;
+  if (!muxer || (factory != "avimux" && !fromPicture) || (branch.clock && !fromPicture)) return;
   gst::PadObjectPtr inputs[2];
   for (gst::PadObjectPtr& input : gst::Pads(muxer, GST_PAD_SINK)) {
     const int stream = g_str_has_prefix(GST_PAD_NAME(input.get()), "audio") ? 1 : 0;
@@ -118,30 +122,42 @@ void AlignStreamStarts(TCaptureBranch& branch) {
   }
   if (!inputs[0] || !inputs[1]) return;  // one stream: nothing to line up
   auto gate = std::make_shared<TStartGate>();
+  const std::shared_ptr<TPartClock> clock = branch.clock;
   for (const int stream : {0, 1})
     branch.probes.emplace_back(inputs[stream].get(), GST_PAD_PROBE_TYPE_BUFFER,
-                               [gate, stream](GstPad* pad, GstPadProbeInfo* info) {
+                               [gate, stream, fromPicture, clock](GstPad* pad, GstPadProbeInfo* info) {
       GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-      const auto [running, duration] = RunningTime(pad, buffer);
+      // The times as they come: a part clock's writer input has its segment
+      // made to start from zero, its feeder keeps the stream's.
+      const PadPtr feeder(fromPicture ? gst_pad_get_peer(pad) : nullptr);
+      GstPad* timed = feeder ? feeder.get() : pad;
+      const auto [running, duration] = RunningTime(timed, buffer);
       if (!GST_CLOCK_TIME_IS_VALID(running)) return GST_PAD_PROBE_OK;
       std::unique_lock lock(gate->mutex);
       if (!GST_CLOCK_TIME_IS_VALID(gate->start)) {
         if (!GST_CLOCK_TIME_IS_VALID(gate->first[stream])) gate->first[stream] = running;
-        if (GST_CLOCK_TIME_IS_VALID(gate->first[1 - stream])) {
+        if (fromPicture && stream == 0) {
+          gate->start = running;
+        } else if (!fromPicture && GST_CLOCK_TIME_IS_VALID(gate->first[1 - stream])) {
           gate->start = std::max(gate->first[0], gate->first[1]);
         } else if (!gate->started.wait_for(lock, kStartWait, [&] { return GST_CLOCK_TIME_IS_VALID(gate->start); })) {
           // The other stream does not come: the part starts with this one.
           gate->start = gate->first[stream];
           qCWarning(lcCapture) << "the" << (stream ? "picture" : "sound") << "did not come: the file starts without it";
         }
+        if (clock) {
+          const std::lock_guard part(clock->mutex);
+          if (!GST_CLOCK_TIME_IS_VALID(clock->start)) clock->start = gate->start;
+        }
         gate->started.notify_all();
       }
       const GstClockTime start = gate->start;
       lock.unlock();
       if (running >= start) return GST_PAD_PROBE_OK;
-      if (stream == 0) return running + duration / 2 > start ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
+      if (stream == 0)
+        return fromPicture || running + duration / 2 > start ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
       if (running + duration <= start) return GST_PAD_PROBE_DROP;
-      GST_PAD_PROBE_INFO_DATA(info) = SoundFrom(pad, buffer, running, start);
+      GST_PAD_PROBE_INFO_DATA(info) = SoundFrom(timed, buffer, running, start);
       return GST_PAD_PROBE_OK;
     });
 }

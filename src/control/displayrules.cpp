@@ -143,5 +143,6 @@ int NextPanel(int panel) { return IsPanelNumber(panel) && panel < pnAbout ? pane
 int OptionsPageForFormat(int format) {
   if (format == fcWmv) return 1;
   if (format == fcDivx || format == fcMp3) return 2;
+  if (format == fcFfv1Archive) return 5;
   return 4;
 }

@@ -256,6 +256,7 @@ std::vector<TFormatCapture> TEngineSession::FormatsOffered() const {
     if (gst::FactoryExists("avenc_mpeg4")) formats.push_back(fcDivx);
     formats.push_back(fcWmv);
     formats.push_back(fcImageByImage);
+    if (gst::FactoryExists("avenc_ffv1") && gst::FactoryExists("matroskamux")) formats.push_back(fcFfv1Archive);
   }
   if (CurrentAudio()) {
     formats.push_back(fcWav);

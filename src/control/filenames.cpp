@@ -32,6 +32,8 @@ const char* VideoExtension(int captureFormat) {
       return ".wav";
     case fcMp3:
       return ".mp3";
+    case fcFfv1Archive:
+      return ".mkv";
     default:
       return ".avi";
   }

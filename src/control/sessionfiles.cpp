@@ -1,7 +1,9 @@
 #include "control/sessionfiles.h"
 
 #include "media/formats/manifestfile.h"
+#include "capture/framemanifest.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
@@ -106,4 +108,34 @@ QString VerifyText(const QString& file, const TManifestCheck& check) {
       .arg(file, Text(difference.stream == 0 ? texts::kVerifyPicture : texts::kVerifySound))
       .arg(difference.index)
       .arg(QLocale(QLocale::French).toString(difference.seconds, 'f', 2));
+}
+
+TRecordingCheck VerifyRecording(const QString& file) {
+  const TManifestCheck packets = CheckAgainstManifest(file);
+  TRecordingCheck result{packets.read, packets.read && packets.difference.intact, VerifyText(file, packets)};
+  const QString decodedPath = DecodedManifestPathOf(file);
+  if (!packets.read || !QFileInfo::exists(decodedPath)) return result;
+  TManifestCheck decoded;
+  QFile in(decodedPath);
+  const QByteArray text = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+  const std::optional<framemd5::Manifest> manifest =
+      framemd5::Parse(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+  const std::optional<std::vector<framemd5::Packet>> pictures = manifest ? DecodedPictures(file) : std::nullopt;
+  if (!manifest || !pictures) {
+    decoded.error = manifest ? Text(texts::kVerifyNotDecoded) : Text(texts::kVerifyNoManifest).arg(decodedPath);
+    result.read = result.intact = false;
+    result.text += '\n' + VerifyText(file, decoded);
+    return result;
+  }
+  decoded.read = true;
+  decoded.packets = manifest->packets.size();
+  decoded.difference = framemd5::Compare(*manifest, *pictures);
+  result.intact = result.intact && decoded.difference.intact;
+  const framemd5::Difference& difference = decoded.difference;
+  result.text += '\n' + (difference.intact ? Text(texts::kVerifyLossless).arg(file).arg(decoded.packets)
+                                            : Text(texts::kVerifyNotLossless)
+                                                  .arg(file)
+                                                  .arg(difference.index)
+                                                  .arg(QLocale(QLocale::French).toString(difference.seconds, 'f', 2)));
+  return result;
 }

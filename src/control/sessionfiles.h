@@ -47,6 +47,15 @@ QString InfosText(const TDataFichier& file);
 // What checking the file against its frame manifest found, for the user.
 struct TManifestCheck;
 QString VerifyText(const QString& file, const TManifestCheck& check);
+// The file checked against its manifests: the packets it stores, and the
+// pictures its decoder gives back when it has a decoded manifest (a
+// lossless recording). The text says what each check found, a line each.
+struct TRecordingCheck {
+  bool read = false;    // every manifest and the file could be read
+  bool intact = false;  // and every check found the file as it was made
+  QString text;
+};
+TRecordingCheck VerifyRecording(const QString& file);
 
 // The listed files that still exist, in list order: one argument each.
 QStringList CompanionArguments(const std::vector<TDataFichier>& files);

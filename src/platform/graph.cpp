@@ -380,7 +380,8 @@ bool TMediaGraph::Running() const {
 
 std::optional<TMediaGraph::OutputFile> TMediaGraph::SetOutputFileName(OutputKind kind, const std::string& path) {
   OutputFile file{
-      gst::ElementPtr::Sink(gst_element_factory_make(kind == OutputKind::Avi ? "avimux" : "asfmux", nullptr)),
+      gst::ElementPtr::Sink(gst_element_factory_make(
+          kind == OutputKind::Avi ? "avimux" : kind == OutputKind::Asf ? "asfmux" : "matroskamux", nullptr)),
       gst::ElementPtr::Sink(gst_element_factory_make("filesink", nullptr))};
   if (!file.muxer || !file.sink) return std::nullopt;
   g_object_set(file.sink.get(), "location", path.c_str(), "async", FALSE, nullptr);

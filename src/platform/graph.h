@@ -114,13 +114,13 @@ class TMediaGraph : NonCopyable {
   // dispatched; the other errors stay on the bus for the watch.
   std::optional<std::string> TakeError(GstElement* from);
 
-  // The multiplexer ("avimux" or "asfmux") and its file sink, added and
+  // The multiplexer ("avimux", "asfmux" or "matroskamux") and its file sink, added and
   // linked; nothing is left in the graph on failure.
   struct OutputFile {
     gst::ElementPtr muxer;
     gst::ElementPtr sink;
   };
-  enum class OutputKind { Avi, Asf };
+  enum class OutputKind { Avi, Asf, Matroska };
   std::optional<OutputFile> SetOutputFileName(OutputKind kind, const std::string& path);
   // Points a file sink at another file; the sink is stopped for the change.
   static bool RepointFileSink(GstElement* sink, const std::string& path);

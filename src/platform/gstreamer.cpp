@@ -35,8 +35,8 @@ QString PackageOfElement(const QString& factoryName) {
       {"gstreamer1.0-plugins-base",
        {"appsrc", "appsink", "videoconvert", "videoscale", "videorate", "audioconvert", "audioresample", "volume",
         "videotestsrc", "audiotestsrc"}},
-      {"gstreamer1.0-plugins-good", {"autoaudiosink", "dvdemux", "avimux"}},
-      {"gstreamer1.0-libav", {"avdec_dvvideo", "avenc_dvvideo"}},
+      {"gstreamer1.0-plugins-good", {"autoaudiosink", "dvdemux", "avimux", "matroskamux"}},
+      {"gstreamer1.0-libav", {"avdec_dvvideo", "avenc_dvvideo", "avenc_ffv1"}},
   };
   for (const auto& [package, elements] : packages)
     if (elements.contains(factoryName)) return QString::fromLatin1(package);

@@ -11,8 +11,8 @@ struct FormatNames {
   const char* shortName;
 };
 
-// Indexed by format code, 0 to 12.
-constexpr std::array<FormatNames, 13> kFormats = {{
+// Indexed by format code, 0 to 13.
+constexpr std::array<FormatNames, 14> kFormats = {{
     {"", ""},
     {texts::kFormatDvType1Native, texts::kFormatShortNative},
     {texts::kFormatDvType2Native, texts::kFormatShortNative},
@@ -26,6 +26,7 @@ constexpr std::array<FormatNames, 13> kFormats = {{
     {texts::kFormatDefault, texts::kFormatDefault},
     {texts::kFormatWav, texts::kFormatWav},
     {texts::kFormatMp3, texts::kFormatMp3},
+    {texts::kFormatFfv1Archive, texts::kFormatShortFfv1},
 }};
 
 const FormatNames& FormatOf(std::uint8_t code) {
@@ -47,7 +48,7 @@ std::uint8_t FormatCaptureFromName(const QString& name) {
 }
 
 std::optional<TFormatCapture> RecordableFormat(int code) {
-  if (code <= fcNone || code > fcMp3 || code == fcDefault) return std::nullopt;
+  if (code <= fcNone || code > fcFfv1Archive || code == fcDefault) return std::nullopt;
   return static_cast<TFormatCapture>(code);
 }
 

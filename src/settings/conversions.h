@@ -21,6 +21,8 @@ enum TFormatCapture : std::uint8_t {
   fcDefault = 10,
   fcWav = 11,
   fcMp3 = 12,
+  // Our own, after the twelve: a lossless master, FFV1 in Matroska.
+  fcFfv1Archive = 13,
 };
 
 // The format's name; the top bit of the code is ignored, 0 has an empty name

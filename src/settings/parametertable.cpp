@@ -102,6 +102,7 @@ TParameters BuildParameterTable(TparameterList& list, const ParameterDefaults& d
     p.DossierRelais = list.Add<TWideStringParameter>("Dossier de relais", "");
     p.RelirePassages = list.Add<TBooleanParameter>("Relire les passages abîmés", false);
     p.EssaisRelecture = list.Add<TIntegerParameter>("Essais de relecture", 3);
+    p.TranchesFfv1 = list.Add<TIntegerParameter>("Tranches FFV1", 24);
     list.LoadAll();
   } catch (const std::exception& error) {
     qCWarning(lcPreferences) << "parameter table incomplete:" << error.what();

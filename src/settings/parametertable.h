@@ -96,6 +96,7 @@ struct TParameters {
   TWideStringParameter* DossierRelais = nullptr;  // where a capture goes on when its disk is full
   TBooleanParameter* RelirePassages = nullptr;     // the damaged passages read again after a capture
   TIntegerParameter* EssaisRelecture = nullptr;    // how many times at most
+  TIntegerParameter* TranchesFfv1 = nullptr;       // the slices of each picture of a lossless archive
 };
 
 // Sets the key path, chooses the preference mode, creates every parameter of

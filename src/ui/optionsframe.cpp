@@ -200,6 +200,32 @@ TOptionsFrame::TOptionsFrame(QWidget* parent) : QWidget(parent) {
   rereadRow->addStretch(1);
   tsDV->layout()->addWidget(reread);
   static_cast<QVBoxLayout*>(tsDV->layout())->addStretch(1);
+
+  tsArchive = Page(PageControl, "tsArchive", texts::kOptArchive);
+  auto* note = new QLabel(Text(texts::kOptArchiveNote), tsArchive);
+  note->setWordWrap(true);
+  tsArchive->layout()->addWidget(note);
+  auto* slices = new QWidget(tsArchive);
+  auto* slicesRow = new QHBoxLayout(slices);
+  slicesRow->setContentsMargins(0, 0, 0, 0);
+  slicesRow->addWidget(new QLabel(Text(texts::kOptSlices), slices));
+  cbTranches = new QComboBox(slices);
+  cbTranches->setObjectName("cbTranches");
+  cbTranches->setToolTip(Text(texts::kOptSlicesHint));
+  for (const int count : SliceCounts()) cbTranches->addItem(QString::number(count), count);
+  cbTranches->setCurrentIndex(static_cast<int>(SliceCounts().indexOf(24)));
+  slicesRow->addWidget(cbTranches);
+  slicesRow->addStretch(1);
+  tsArchive->layout()->addWidget(slices);
+  auto* sound = new QLabel(Text(texts::kOptArchiveSound), tsArchive);
+  sound->setWordWrap(true);
+  tsArchive->layout()->addWidget(sound);
+  static_cast<QVBoxLayout*>(tsArchive->layout())->addStretch(1);
+}
+
+const QList<int>& TOptionsFrame::SliceCounts() {
+  static const QList<int> counts = {4, 6, 9, 12, 16, 24, 30, 36, 42};
+  return counts;
 }
 
 int TOptionsFrame::Selected(const QButtonGroup* group) { return group->checkedId(); }

@@ -1,5 +1,5 @@
-// The options panel: five tabs of encoding and behaviour settings ("Pref",
-// "Wmv", "DivX", "Images", "DV") and the preference-mode selector. The
+// The options panel: six tabs of encoding and behaviour settings ("Pref",
+// "Wmv", "DivX", "Images", "DV", "Archive") and the preference-mode selector. The
 // panel only shows; the main window loads it, reacts to it and saves it.
 #pragma once
 
@@ -27,6 +27,7 @@ class TOptionsFrame : public QWidget {
   QWidget* tsDivx = nullptr;
   QWidget* tsImages = nullptr;
   QWidget* tsDV = nullptr;
+  QWidget* tsArchive = nullptr;
 
   // Pref.
   QCheckBox* cbConfirmerVideo = nullptr;
@@ -71,7 +72,11 @@ class TOptionsFrame : public QWidget {
   QCheckBox* cbDemiSiDivx = nullptr;
   QCheckBox* cbRelire = nullptr;  // the damaged passages read again
   QSpinBox* sbEssais = nullptr;   // how many times at most
+  // Archive.
+  QComboBox* cbTranches = nullptr;  // the slices of each FFV1 picture
 
+  // The slice counts FFV1 version 3 can lay out on a picture.
+  static const QList<int>& SliceCounts();
   // The selected entry of a group; -1 none.
   static int Selected(const QButtonGroup* group);
   static void Select(QButtonGroup* group, int index);

@@ -5,8 +5,11 @@
 #include <map>
 
 #include "media/formats/avirepair.h"
+#include "media/formats/matroska.h"
 
 QString ManifestPathOf(const QString& file) { return file + ".framemd5"; }
+
+QString DecodedManifestPathOf(const QString& file) { return file + ".decoded.framemd5"; }
 
 std::vector<framemd5::Packet> AviManifestPackets(const QString& file,
                                                  const std::vector<framemd5::StreamInfo>& streams) {
@@ -33,7 +36,31 @@ std::vector<framemd5::Packet> AviManifestPackets(const QString& file,
   return packets;
 }
 
+std::vector<framemd5::Packet> MatroskaManifestPackets(const QString& file) {
+  std::vector<framemd5::Packet> packets;
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) return packets;
+  for (const mkv::Frame& frame : mkv::Frames(file)) {
+    if (frame.stream < 0 || !in.seek(static_cast<qint64>(frame.offset))) continue;
+    const QByteArray data = in.read(static_cast<qint64>(frame.size));
+    if (data.size() != static_cast<qsizetype>(frame.size)) break;
+    framemd5::Packet packet;
+    packet.stream = frame.stream;
+    packet.size = data.size();
+    packet.hash = framemd5::Md5Hex(data.constData(), static_cast<std::size_t>(data.size()));
+    packet.dts = packet.pts = frame.timeMs;
+    packets.push_back(std::move(packet));
+  }
+  return packets;
+}
+
 namespace {
+
+bool IsMatroska(const QString& file) { return file.endsWith(QStringLiteral(".mkv"), Qt::CaseInsensitive); }
+
+std::vector<framemd5::Packet> ManifestPackets(const QString& file, const std::vector<framemd5::StreamInfo>& streams) {
+  return IsMatroska(file) ? MatroskaManifestPackets(file) : AviManifestPackets(file, streams);
+}
 
 std::optional<framemd5::Manifest> ReadManifest(const QString& file) {
   QFile in(ManifestPathOf(file));
@@ -57,14 +84,14 @@ TManifestCheck CheckAgainstManifest(const QString& file) {
   }
   check.read = true;
   check.packets = manifest->packets.size();
-  check.difference = framemd5::Compare(*manifest, AviManifestPackets(file, manifest->streams));
+  check.difference = framemd5::Compare(*manifest, ManifestPackets(file, manifest->streams));
   return check;
 }
 
 bool RebuildManifest(const QString& file) {
   std::vector<framemd5::StreamInfo> streams;
   if (const std::optional<framemd5::Manifest> old = ReadManifest(file)) streams = old->streams;
-  const std::vector<framemd5::Packet> packets = AviManifestPackets(file, streams);
+  const std::vector<framemd5::Packet> packets = ManifestPackets(file, streams);
   if (packets.empty()) return false;
   int count = 0;
   for (const framemd5::Packet& packet : packets) count = std::max(count, packet.stream + 1);

@@ -8,10 +8,17 @@
 #include "media/formats/framemd5.h"
 
 QString ManifestPathOf(const QString& file);
+// The manifest of the pictures as they went into a lossless encoder
+// (FILE.decoded.framemd5): what a decoder must give back.
+QString DecodedManifestPathOf(const QString& file);
 
 // The packets the AVI file stores, hashed, numbered in each stream as its
 // manifest numbers them (a sound chunk of raw samples lasts its samples).
 std::vector<framemd5::Packet> AviManifestPackets(const QString& file, const std::vector<framemd5::StreamInfo>& streams);
+
+// The frames the Matroska file stores, hashed, at their times in
+// milliseconds (the file's own time base).
+std::vector<framemd5::Packet> MatroskaManifestPackets(const QString& file);
 
 struct TManifestCheck {
   bool read = false;  // false: the manifest or the file could not be read
