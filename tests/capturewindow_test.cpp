@@ -195,8 +195,22 @@ INSTANTIATE_TEST_SUITE_P(Formats, EncodedFormats,
                          ::testing::Values(EncodedFormat{"Wmv", fcWmv, "wmv", Part::Kind::Asf},
                                            EncodedFormat{"divx", fcDivx, "avi", Part::Kind::Avi},
                                            EncodedFormat{"Wav", fcWav, "wav", Part::Kind::Wav},
-                                           EncodedFormat{"mp3", fcMp3, "mp3", Part::Kind::Mp3}),
+                                           EncodedFormat{"mp3", fcMp3, "mp3", Part::Kind::Mp3},
+                                           EncodedFormat{"ffv1 mkv (archive)", fcFfv1Archive, "mkv", Part::Kind::Matroska}),
                          [](const ::testing::TestParamInfo<EncodedFormat>& info) { return info.param.extension; });
+
+// The archive's options tab: the slices chosen are those of the file.
+TEST_F(CaptureWindow, an_archive_is_made_with_the_slices_chosen) {
+  StartIn({QStringLiteral("Capture Format=%1").arg(fcFfv1Archive), "Tranches FFV1=9"});
+  Run("saCapturerBascule");
+  ASSERT_EQ(control().EtatSession, esCapture) << form_->statusBar()->currentMessage().toStdString();
+  Record(1500);
+  Run("saCapturerBascule");
+  ASSERT_EQ(control().files().size(), 1u);
+  const QString name = control().files()[0].fileName;
+  EXPECT_EQ(MediaInfoVideo(name, "%Format_Version%|%MaxSlicesCount%"), "Version 3.4|9");
+  EXPECT_TRUE(RunReader("mediaconch", {name}).startsWith("pass! "));
+}
 
 // The MPEG-4 encoder of a running capture stays in its graph: its page of
 // the options is shut meanwhile, and a compressor chosen all the same is

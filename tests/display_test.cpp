@@ -145,6 +145,7 @@ TEST(DisplayRules, volume_panels_and_option_pages) {
   EXPECT_EQ(OptionsPageForFormat(fcWmv), 1);
   EXPECT_EQ(OptionsPageForFormat(fcDivx), 2);
   EXPECT_EQ(OptionsPageForFormat(fcMp3), 2);
+  EXPECT_EQ(OptionsPageForFormat(fcFfv1Archive), 5);
   EXPECT_EQ(OptionsPageForFormat(fcWav), 4);
   EXPECT_EQ(OptionsPageForFormat(fcDvType1Native), 4);
 }

@@ -133,6 +133,20 @@ TEST_F(OptionsWindow, the_dv_frequency_counts_from_one_and_defaults_to_44_1) {
   EXPECT_EQ(TOptionsFrame::Selected(options().rgFrequence), 1);  // 44.100 Hz
 }
 
+// The archive's slices: only counts FFV1 can lay out are offered, the one
+// chosen is kept, and a stored count it cannot is shown as the nearest.
+TEST_F(OptionsWindow, the_archive_slices_are_kept_and_a_count_ffv1_cannot_use_shows_as_the_nearest) {
+  Start({"Tranches FFV1=22"});
+  EXPECT_EQ(options().PageControl->tabText(options().PageControl->indexOf(options().tsArchive)), "Archive");
+  EXPECT_EQ(Items(options().cbTranches), QStringList({"4", "6", "9", "12", "16", "24", "30", "36", "42"}));
+  EXPECT_EQ(options().cbTranches->currentText(), "24");
+  EXPECT_EQ(form_->parameters().TranchesFfv1->value, 22);  // untouched until chosen
+  options().cbTranches->setCurrentText("12");
+  EXPECT_EQ(form_->parameters().TranchesFfv1->value, 12);
+  Restart2();
+  EXPECT_EQ(options().cbTranches->currentText(), "12");
+}
+
 TEST_F(OptionsWindow, the_profile_follows_the_preset_switch_and_the_version) {
   Start({"Profil par défaut=1", "Profile wmv=2", "Version wmv=0"});
   if (!WindowsMediaAvailable()) GTEST_SKIP() << "no Windows Media encoders here";

@@ -64,7 +64,7 @@ inline int DemuxedBuffers(const QString& path, const QStringList& elements) { re
 
 // A recorded part as those readers see it.
 struct Part {
-  enum class Kind { DvAvi, Avi, Mpeg, Asf, Wav, Mp3 };
+  enum class Kind { DvAvi, Avi, Mpeg, Asf, Wav, Mp3, Matroska };
   Kind kind = Kind::DvAvi;
   bool readable = false;
   std::uint64_t frames = 0;
@@ -99,6 +99,16 @@ inline Part ReadPart(const QString& file, Part::Kind kind) {
     part.readable = pictures.buffers > 0 && pictures.startsAtKeyFrame;
     part.frames = pictures.buffers;
     if (report.contains("audio #")) part.soundSeconds = part.seconds;
+    return part;
+  }
+  if (kind == Part::Kind::Matroska) {
+    // The lossless archive: FFV1 pictures, each a key frame, and PCM.
+    part.frameSeconds = 0.04;
+    const Demuxed pictures = Demux(file, {"matroskademux", "name=d", "d.video_0"}, part.frameSeconds);
+    part.readable = report.contains("container #0: Matroska") && report.contains("FFMpeg v1") &&
+                    pictures.buffers > 0 && pictures.startsAtKeyFrame;
+    part.frames = pictures.buffers;
+    if (report.contains("Raw 16-bit PCM audio")) part.soundSeconds = part.seconds;
     return part;
   }
   if (kind == Part::Kind::Wav || kind == Part::Kind::Mp3) {
