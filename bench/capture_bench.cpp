@@ -1,13 +1,17 @@
 // Frames per second of the whole graph, unpaced: the simulated camcorder's
 // frames (made once, then read from a file as fast as they come) through the
 // scene detector, the preview's decoding and overlay (two lines, outline 5)
-// and a "dv type 2 natif", "divx" or "Wmv" recording; against the same
-// GStreamer elements without the program's own filters. Prints its figures.
+// and a "dv type 2 natif", "divx", "ffv1 mkv (archive)" or "Wmv" recording;
+// against the same GStreamer elements without the program's own filters.
+// Prints its figures: frames per second, and the processor time a frame
+// takes (all threads).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -24,6 +28,20 @@
 namespace {
 
 constexpr int kFrames = 750;  // 30 s of PAL
+
+// The processor time this process has used, in seconds.
+double ProcessorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Frames per second, and the processor milliseconds a frame took.
+struct Speed {
+  double fps = -1;
+  double cpuMs = 0;
+};
 
 bool RunToEnd(GstElement* pipeline) {
   gst_element_set_state(pipeline, GST_STATE_PLAYING);
@@ -70,6 +88,12 @@ const Format kFormats[] = {
      "queue ! audioconvert ! audio/x-raw,format=S16LE,channels=2 ! lamemp3enc target=bitrate bitrate=128 cbr=true ! "
      "mpegaudioparse ! fakesink sync=false async=false",
      "avdec_dvvideo lowres=1", BuildDivx},
+    // The camcorder's pictures as they come, lossless, in Matroska with the
+    // sound as it comes.
+    {"ffv1 mkv (archive)",
+     "queue ! videoconvert ! avenc_ffv1 slices=24 gop-size=1 slicecrc=true threads=auto coder=range_def ! "
+     "m.video_0 matroskamux name=m ! filesink location=%2",
+     "queue ! m.audio_0", "avdec_dvvideo", BuildFfv1Archive},
     {"Wmv",
      "queue ! videoconvert ! video/x-raw,format=I420 ! deinterlace fields=top ! videoscale ! videorate ! "
      "video/x-raw,width=640,height=480,framerate=25/1 ! queue ! "
@@ -79,7 +103,7 @@ const Format kFormats[] = {
      "avdec_dvvideo", BuildWmv},
 };
 
-double Bare(const Format& format, const QString& frames, const QString& out) {
+Speed Bare(const Format& format, const QString& frames, const QString& out) {
   const QString description =
       QStringLiteral("filesrc location=%1 blocksize=144000 ! dvdemux name=d d.video ! ") + format.bareDecoder +
       QStringLiteral(" ! tee name=t ! queue ! videoconvert chroma-mode=none ! video/x-raw,format=BGR ! fakesink sync=false async=false t. ! ") +
@@ -89,11 +113,12 @@ double Bare(const Format& format, const QString& frames, const QString& out) {
   const auto pipeline = gst::ElementPtr::Sink(gst_parse_launch(launch.toUtf8().constData(), nullptr));
   QElapsedTimer clock;
   clock.start();
-  if (!pipeline || !RunToEnd(pipeline.get())) return -1;
-  return kFrames / (static_cast<double>(clock.nsecsElapsed()) / 1e9);
+  const double cpu = ProcessorSeconds();
+  if (!pipeline || !RunToEnd(pipeline.get())) return {};
+  return {kFrames / (static_cast<double>(clock.nsecsElapsed()) / 1e9), (ProcessorSeconds() - cpu) * 1000 / kFrames};
 }
 
-double Ours(const Format& format, const QString& frames, const QString& out) {
+Speed Ours(const Format& format, const QString& frames, const QString& out) {
   TDeviceMoniker file;
   file.identity = "bench:file";
   file.friendlyName = "Fichier DV";
@@ -104,7 +129,7 @@ double Ours(const Format& format, const QString& frames, const QString& out) {
     return gst::ElementPtr::Sink(gst_parse_bin_from_description(description.c_str(), TRUE, nullptr));
   };
   file.videoStreams = file.audioStreams = 1;
-  double result = -1;
+  Speed result;
   {
     TCaptureDeviceList devices;
     devices.Refresh({file}, [](TDeviceKind kind) { return kind == dkDV; });
@@ -123,6 +148,7 @@ double Ours(const Format& format, const QString& frames, const QString& out) {
         format.build(engine, out.toStdString(), TCaptureSettings())) {
       QElapsedTimer clock;
       clock.start();
+      const double cpu = ProcessorSeconds();
       if (Play(engine)) {
         QEventLoop loop;
         QTimer check;
@@ -131,9 +157,9 @@ double Ours(const Format& format, const QString& frames, const QString& out) {
         });
         check.start(1);
         loop.exec();
-        if (ended)
-          result =
-              CurrentCaptureBranch(engine)->videoFrames->load() / (static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        const double frames = static_cast<double>(CurrentCaptureBranch(engine)->videoFrames->load());
+        if (ended && frames > 0)
+          result = {frames / (static_cast<double>(clock.nsecsElapsed()) / 1e9), (ProcessorSeconds() - cpu) * 1000 / frames};
         if (CurrentCaptureBranch(engine)->videoFrames->load() != kFrames)
           std::printf("(recorded %llu frames)\n",
                       static_cast<unsigned long long>(CurrentCaptureBranch(engine)->videoFrames->load()));
@@ -163,15 +189,18 @@ int main(int argc, char** argv) {
   bool ok = true;
   for (const Format& format : kFormats) {
     if (!wanted.isEmpty() && !wanted.contains(format.name)) continue;
-    double bare = 0, ours = 0;
+    // The best of five runs each, taken in turn.
+    Speed bare, ours;
     for (int run = 0; run < 5; ++run) {
-      bare = std::max(bare, Bare(format, frames, dir.filePath("bare.out")));
-      ours = std::max(ours, Ours(format, frames, dir.filePath("ours.out")));
+      const Speed plain = Bare(format, frames, dir.filePath("bare.out"));
+      if (plain.fps > bare.fps) bare = plain;
+      const Speed program = Ours(format, frames, dir.filePath("ours.out"));
+      if (program.fps > ours.fps) ours = program;
     }
-    std::printf("%s: bare GStreamer pipeline %.0f frames/s; the program's graph (scene detection, preview, overlay) "
-                "%.0f frames/s; ratio %.2f; real time x%.1f\n",
-                format.name, bare, ours, ours / bare, ours / 25.0);
-    ok = ok && bare > 0 && ours > 0;
+    std::printf("%s: bare GStreamer pipeline %.0f frames/s (%.1f ms of processor a frame); the program's graph (scene "
+                "detection, preview, overlay) %.0f frames/s (%.1f ms); ratio %.2f; real time x%.1f\n",
+                format.name, bare.fps, bare.cpuMs, ours.fps, ours.cpuMs, ours.fps / bare.fps, ours.fps / 25.0);
+    ok = ok && bare.fps > 0 && ours.fps > 0;
   }
   return ok ? 0 : 1;
 }

@@ -1,12 +1,13 @@
 // A long paced capture: the simulated camcorder, live, previewed with its
 // recording date burnt in and its sound played (on the sound server when one
-// runs), and recorded in "dv type 2 natif" (or "divx", uncut) with its sound,
+// runs), and recorded in "dv type 2 natif" (or "divx", uncut, or the
+// lossless "ffv1 mkv (archive)") with its sound,
 // cut at a fixed interval. Prints the
 // frames written and lost, the memory in use over time, how long each cut
 // took from its request to the first frame in the new file, and the longest
 // wait between two preview pictures, during the cuts and overall.
 //
-//   endurance_bench [seconds=1800] [cut-every=300] [folder] [dv2|divx]
+//   endurance_bench [seconds=1800] [cut-every=300] [folder] [dv2|divx|ffv1]
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,6 +27,7 @@
 #include "capture/mediamodule.h"
 #include "capture/preview.h"
 #include "media/formats/dsfunctions.h"
+#include "media/formats/matroska.h"
 #include "capture/simulated/simulateddevices.h"
 #include "capture/videorenderer.h"
 #include "control/capturesession.h"
@@ -96,6 +98,7 @@ int main(int argc, char** argv) {
   QTemporaryDir temporary;
   const QDir folder(argc > 3 && *argv[3] ? QString::fromLocal8Bit(argv[3]) : temporary.path());
   const bool divx = argc > 4 && std::string_view(argv[4]) == "divx";
+  const bool archive = argc > 4 && std::string_view(argv[4]) == "ffv1";
 
   TCaptureEngine engine;
   ShowCamcorderDate(engine, 5);
@@ -116,8 +119,11 @@ int main(int argc, char** argv) {
   // The DivX sound as PCM rather than MP3.
   if (qEnvironmentVariableIsSet("TESSIVO_BENCH_PCM")) settings.wantMp3 = false;
   TCaptureSession session(engine, nullptr);
-  const auto part = [&folder](int n) { return folder.filePath(QStringLiteral("endurance-%1.avi").arg(n)); };
-  if (const TOutcome started = session.Start(divx ? fcDivx : fcDvType2Native, part(1), settings); !started) {
+  const auto part = [&folder, archive](int n) {
+    return folder.filePath(QStringLiteral("endurance-%1.%2").arg(n).arg(archive ? "mkv" : "avi"));
+  };
+  const TFormatCapture format = divx ? fcDivx : archive ? fcFfv1Archive : fcDvType2Native;
+  if (const TOutcome started = session.Start(format, part(1), settings); !started) {
     std::fprintf(stderr, "%s\n", started.failure().Text().toUtf8().constData());
     return 1;
   }
@@ -183,14 +189,23 @@ int main(int argc, char** argv) {
   std::uint64_t inFiles = 0;
   bool whole = stopped.ok();
   for (int n = 1; n <= parts; ++n) {
-    const AviContents avi = ReadAvi(part(n), false);
-    inFiles += avi.video.size();
-    const bool right = avi.valid && avi.video.size() == partFrames[n - 1];
+    std::size_t frames = 0;
+    bool valid = true;
+    if (archive) {
+      for (const mkv::Frame& frame : mkv::Frames(part(n))) frames += frame.stream == 0;
+    } else {
+      const AviContents avi = ReadAvi(part(n), false);
+      frames = avi.video.size();
+      valid = avi.valid;
+    }
+    inFiles += frames;
+    const bool right = valid && frames == partFrames[n - 1];
     whole = whole && right;
-    std::printf("part %d: %zu frames in the file, %llu written, %s\n", n, avi.video.size(),
+    std::printf("part %d: %zu frames in the file, %llu written, %s\n", n, frames,
                 static_cast<unsigned long long>(partFrames[n - 1]), right ? "whole" : "WRONG");
     QFile::remove(part(n));
     QFile::remove(part(n) + QStringLiteral(".framemd5"));
+    QFile::remove(part(n) + QStringLiteral(".decoded.framemd5"));
   }
   std::printf("\nframes written: %llu (in the files: %llu; expected about %d)\nframes lost: %llu\n",
               static_cast<unsigned long long>(session.framesWritten()), static_cast<unsigned long long>(inFiles),

@@ -139,10 +139,15 @@ TEST_P(Archive, both_parts_of_a_cut_pass_mediaconch_and_decode_to_the_captured_p
     EXPECT_TRUE(verify.said.contains("Sans perte : « " + part + " », " + QString::number(pictures) + " images"))
         << verify.said.toStdString();
 
-    // The program's reader finds the frames ffmpeg counts.
-    int frames = 0;
-    for (const mkv::Frame& frame : mkv::Frames(part)) frames += frame.stream == 0 && frame.key;
-    EXPECT_EQ(frames, pictures);
+    // The program's reader finds the frames ffmpeg counts, and the index a
+    // cue for each of them; the duration is written.
+    std::vector<std::int64_t> pictureTimes;
+    for (const mkv::Frame& frame : mkv::Frames(part))
+      if (frame.stream == 0 && frame.key) pictureTimes.push_back(frame.timeMs);
+    EXPECT_EQ(static_cast<int>(pictureTimes.size()), pictures);
+    EXPECT_EQ(mkv::CueTimes(part), pictureTimes);
+    const double duration = RunReader("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", part}).toDouble();
+    EXPECT_NEAR(duration, std::max(pictureEnd, ProbedEnd(part, "a")), 0.002);
   }
   EXPECT_EQ(stored, written.captured(1).toInt()) << run.said.toStdString();
 }
@@ -175,6 +180,7 @@ TEST(ArchiveKilled, plays_up_to_its_last_cluster_with_every_picture_as_captured)
   int frames = 0;
   for (const mkv::Frame& frame : mkv::Frames(file)) frames += frame.stream == 0;
   EXPECT_EQ(frames, pictures.size());
+  EXPECT_TRUE(mkv::CueTimes(file).empty());  // no index was written
 
   const ToolRun verify = Capture({"--verify", file});
   EXPECT_EQ(verify.exitCode, 1) << verify.said.toStdString();

@@ -241,6 +241,7 @@ bool BuildFfv1Archive(TCaptureEngine& engine, const std::string& fileName, const
     GstElement* muxer = b.MatroskaFile(fileName);
     g_object_set(muxer, "writing-app", (std::string("Tessivo ") + project::kVersion).c_str(), nullptr);
     branch.clock = std::make_shared<TPartClock>(branch.freezes);
+    branch.wholeMilliseconds = true;
     branch.onNewSink = [](TCaptureBranch& owner, GstElement* sink) { DeclareMatroskaVersion(owner, sink); };
     branch.onNewSink(branch, branch.sink.get());
 

@@ -106,6 +106,9 @@ class TCaptureBranch {
   // frozen stretches left out; null for the others. A new part starts its
   // own clock.
   std::shared_ptr<TPartClock> clock;
+  // Their times in whole milliseconds (Matroska's, which its writer would
+  // round one way in the frames and another in its index).
+  bool wholeMilliseconds = false;
   // Times given back to streams whose encoder loses them, by the writer's
   // input they feed.
   std::vector<std::pair<graph::PadPtr, std::shared_ptr<TStreamTimes>>> givenTimes;

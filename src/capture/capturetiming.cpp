@@ -33,7 +33,7 @@ void RetimeInput(TCaptureBranch& branch, GstPad* input, std::shared_ptr<TStreamT
   });
   branch.probes.emplace_back(
       input, GST_PAD_PROBE_TYPE_BUFFER,
-      [timing, given = std::move(given), clock = branch.clock](GstPad*, GstPadProbeInfo* info) {
+      [timing, given = std::move(given), clock = branch.clock, whole = branch.wholeMilliseconds](GstPad*, GstPadProbeInfo* info) {
         GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
         GstClockTime running = GST_CLOCK_TIME_NONE;
         if (given) {
@@ -50,6 +50,7 @@ void RetimeInput(TCaptureBranch& branch, GstPad* input, std::shared_ptr<TStreamT
         const GstClockTime duration = GST_BUFFER_DURATION(buffer);
         timing->nextRunning = running + (GST_CLOCK_TIME_IS_VALID(duration) ? duration : 0);
         GstClockTime inPart = clock->InPart(running);
+        if (whole) inPart = (inPart + GST_MSECOND / 2) / GST_MSECOND * GST_MSECOND;
         if (GST_CLOCK_TIME_IS_VALID(timing->last) && inPart < timing->last) inPart = timing->last;
         timing->last = inPart;
         buffer = gst_buffer_make_writable(buffer);

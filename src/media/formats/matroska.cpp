@@ -20,6 +20,9 @@ constexpr std::uint32_t kTimecode = 0xE7;
 constexpr std::uint32_t kSimpleBlock = 0xA3;
 constexpr std::uint32_t kBlockGroup = 0xA0;
 constexpr std::uint32_t kBlock = 0xA1;
+constexpr std::uint32_t kCues = 0x1C53BB6B;
+constexpr std::uint32_t kCuePoint = 0xBB;
+constexpr std::uint32_t kCueTime = 0xB3;
 
 // An element's head: its ID (marker bits kept), the size of its body
 // (none: unknown, written as all ones) and where the body starts.
@@ -88,6 +91,46 @@ bool DeclareDocTypeVersion(std::uint8_t* data, std::size_t size, std::uint8_t ve
 int DocTypeVersion(const std::uint8_t* data, std::size_t size) {
   const std::optional<std::size_t> at = DocTypeVersionAt(data, size);
   return at ? data[*at] : 0;
+}
+
+namespace {
+
+// The children of the master from `from` to `to` that have a size, with
+// where their bodies start and end.
+template <typename Visit>
+void EachChild(const std::uint8_t* data, std::size_t from, std::size_t to, Visit visit) {
+  for (std::size_t at = from; at < to;) {
+    const std::optional<Head> child = ReadHead(data, to, at);
+    if (!child || !child->size || child->body + *child->size > to) return;
+    visit(child->id, child->body, child->body + static_cast<std::size_t>(*child->size));
+    at = child->body + static_cast<std::size_t>(*child->size);
+  }
+}
+
+}  // namespace
+
+std::vector<std::int64_t> CueTimes(const QString& file) {
+  std::vector<std::int64_t> times;
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly) || in.size() <= 0) return times;
+  const auto* data = in.map(0, in.size());
+  if (!data) return times;
+  const std::size_t size = static_cast<std::size_t>(in.size());
+  const std::optional<Head> ebml = ReadHead(data, size, 0);
+  if (!ebml || ebml->id != kEbml || !ebml->size) return times;
+  const std::optional<Head> segment = ReadHead(data, size, ebml->body + *ebml->size);
+  if (!segment || segment->id != kSegment || !segment->size) return times;  // never finished: no index
+  EachChild(data, segment->body, std::min<std::size_t>(size, segment->body + *segment->size),
+            [&](std::uint32_t id, std::size_t body, std::size_t end) {
+    if (id != kCues) return;
+    EachChild(data, body, end, [&](std::uint32_t point, std::size_t pointBody, std::size_t pointEnd) {
+      if (point != kCuePoint) return;
+      EachChild(data, pointBody, pointEnd, [&](std::uint32_t field, std::size_t fieldBody, std::size_t fieldEnd) {
+        if (field == kCueTime) times.push_back(static_cast<std::int64_t>(UnsignedIn(data, fieldBody, fieldEnd)));
+      });
+    });
+  });
+  return times;
 }
 
 std::vector<Frame> Frames(const QString& file) {

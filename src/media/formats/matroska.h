@@ -32,4 +32,8 @@ struct Frame {
 // program and are skipped.
 std::vector<Frame> Frames(const QString& file);
 
+// The times of the cue points the file's index holds, in milliseconds; none
+// when it has no index (a recording killed before its end).
+std::vector<std::int64_t> CueTimes(const QString& file);
+
 }  // namespace mkv
