@@ -19,6 +19,7 @@
 #include "media/formats/matroska.h"
 #include "media/formats/manifestfile.h"
 #include "support/independentreaders.h"
+#include "support/qtprinters.h"
 
 namespace {
 
@@ -27,13 +28,14 @@ struct Source {
   const char* audio;
   double frameSeconds;
   bool dv;
+  const char* chroma;  // the source's own
 };
 
 std::ostream& operator<<(std::ostream& out, const Source& source) { return out << source.video; }
 
 const Source kSources[] = {
-    {"Webcam simulée", "Carte son simulée", 1 / 30.0, false},
-    {"DV Source - Video", "DV Source - Audio", 0.04, true},
+    {"Webcam simulée", "Carte son simulée", 1 / 30.0, false, "4:2:2"},  // YUY2
+    {"DV Source - Video", "DV Source - Audio", 0.04, true, "4:2:0"},
 };
 
 struct ToolRun {
@@ -108,9 +110,10 @@ TEST_P(Archive, both_parts_of_a_cut_pass_mediaconch_and_decode_to_the_captured_p
 
     EXPECT_EQ(MediaInfoVideo(part, "%Format%|%Format_Version%|%Format_Settings_GOP%|%MaxSlicesCount%|%ErrorDetectionType%"),
               "FFV1|Version 3.4|N=1|24|Per slice");
+    EXPECT_EQ(MediaInfoVideo(part, "%ChromaSubsampling%|%BitDepth%"), QString(source.chroma) + "|8");
     if (source.dv)
-      EXPECT_EQ(MediaInfoVideo(part, "%ScanType%|%ScanOrder%|%DisplayAspectRatio%|%ChromaSubsampling%|%colour_primaries%"),
-                "Interlaced|BFF|1.333|4:2:0|BT.601 PAL");
+      EXPECT_EQ(MediaInfoVideo(part, "%ScanType%|%ScanOrder%|%DisplayAspectRatio%|%colour_primaries%"),
+                "Interlaced|BFF|1.333|BT.601 PAL");
 
     const int pictures = ProbedPictures(part);
     ASSERT_GT(pictures, 0);

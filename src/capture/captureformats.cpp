@@ -227,6 +227,28 @@ void NamePalPrimaries(BranchBuilder& b, const PadPtr& pad) {
   });
 }
 
+// The layout FFV1 codes that keeps a raw picture's chroma and depth as they
+// are (a packed 4:2:2 picture is only laid out again in planes; RGB gets an
+// alpha plane, which a decoder gives back, rather than padding it would
+// not); empty when the picture's format is not known.
+std::string Ffv1LayoutOf(const GstCaps* caps) {
+  const GstStructure* structure = caps && gst_caps_get_size(caps) ? gst_caps_get_structure(caps, 0) : nullptr;
+  const char* format = structure ? gst_structure_get_string(structure, "format") : nullptr;
+  if (!format) return {};
+  static const std::pair<std::initializer_list<const char*>, const char*> kLayouts[] = {
+      {{"YUY2", "UYVY", "YVYU", "NV16", "Y42B"}, "Y42B"},
+      {{"I420", "YV12", "NV12", "NV21"}, "I420"},
+      {{"Y41B"}, "Y41B"},
+      {{"Y444", "AYUV", "v308", "VUYA"}, "Y444"},
+      {{"GRAY8"}, "GRAY8"},
+      {{"BGRx", "BGRA", "RGBx", "RGBA", "xRGB", "ARGB", "xBGR", "ABGR", "RGB", "BGR"}, "BGRA"},
+  };
+  for (const auto& [from, to] : kLayouts)
+    for (const char* name : from)
+      if (g_str_equal(format, name)) return to;
+  return {};
+}
+
 // The source's own pictures, lossless: FFV1 version 3 (every frame a key
 // frame, a CRC in each slice, the source's chroma and depth, its scan and
 // aspect) and its sound as captured, in Matroska. The camcorder's frames
@@ -255,9 +277,21 @@ bool BuildFfv1Archive(TCaptureEngine& engine, const std::string& fileName, const
     g_object_set(encoder, "slices", std::clamp(settings.ffv1Slices, 4, 64), "gop-size", 1, "slicecrc", TRUE, nullptr);
     gst_util_set_object_arg(G_OBJECT(encoder), "threads", "auto");
     gst_util_set_object_arg(G_OBJECT(encoder), "coder", "range_def");
-    // Planar pictures of the source's own chroma (a packed 4:2:2 picture is
-    // only laid out again).
-    from = b.Chain(from, {b.Make("videoconvert", "ffv1_planes")}, "the pictures to their planes");
+    // Pictures in the layout of the source's own chroma, known once the
+    // pictures come.
+    GstElement* planes = b.Make("videoconvert", "ffv1_planes");
+    GstElement* layout = b.Format("video/x-raw", "ffv1_layout");
+    b.Probe(b.In(planes).get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, [layout](GstPad*, GstPadProbeInfo* info) {
+      GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+      if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
+      GstCaps* caps = nullptr;
+      gst_event_parse_caps(event, &caps);
+      const std::string wanted = Ffv1LayoutOf(caps);
+      const gst::CapsPtr fixed(gst_caps_from_string(("video/x-raw" + (wanted.empty() ? "" : ",format=" + wanted)).c_str()));
+      g_object_set(layout, "caps", fixed.get(), nullptr);
+      return GST_PAD_PROBE_OK;
+    });
+    from = b.Chain(from, {planes, layout}, "the pictures to their layout");
     NamePalPrimaries(b, from);
     const PadPtr encoderIn = b.In(encoder);
     b.Link(from, encoderIn, "the pictures to the FFV1 encoder");
