@@ -124,6 +124,17 @@ inline constexpr char kOptRereadHint[] =
     "Après la capture, le caméscope rembobine jusqu'à chaque passage abîmé et le relit ; chaque image relue "
     "intacte remplace l'image abîmée dans le fichier.";
 inline constexpr char kOptRereadTries[] = " essais";
+inline constexpr char kOptCutAtScenes[] = "Couper à chaque scène";
+inline constexpr char kOptCutAtScenesHint[] =
+    "La capture d'un caméscope DV passe au fichier suivant à la première image de chaque nouvel enregistrement "
+    "de la bande : un fichier par scène, sans image perdue.";
+inline constexpr char kOptNameByDate[] = "Nommer par date d'enregistrement";
+inline constexpr char kOptNameByDateHint[] =
+    "Chaque fichier porte la date et l'heure d'enregistrement de sa première image : RACINE_AAAA.MM.JJ_HH-MM-SS.";
+// The video source list's last entry: a DV file played as a camcorder.
+inline constexpr char kSourceDvFile[] = "Fichier DV...";
+inline constexpr char kDvFileFilter[] = "Vidéo DV (*.dv *.dif *.avi);;Tous les fichiers (*)";
+inline constexpr char kDvFileUnreadable[] = "Le fichier DV ne peut pas être lu : %1.";
 // The lossless archive's tab.
 inline constexpr char kOptArchive[] = "Archive";
 inline constexpr char kOptArchiveNote[] =

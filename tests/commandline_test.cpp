@@ -145,7 +145,7 @@ TEST(CommandLine, tessivo_quit_starts_and_ends_with_status_zero) {
   ASSERT_GE(header, 0);
   EXPECT_EQ(lines[header + 1], "Signature=Tessivo 6.1.3 fr de Orbelin");
   EXPECT_EQ(lines[header + 3], "ExeName=" + program);
-  EXPECT_EQ(lines.last(), "Tranches FFV1=24");
+  EXPECT_EQ(lines.last(), "Nommer par date d'enregistrement=0");
 }
 
 TEST(CommandLine, a_signal_on_a_first_run_closes_without_a_question_and_writes_nothing) {

@@ -355,6 +355,8 @@ TEST(MainWindow, an_empty_ini_file_is_filled_with_every_key_and_its_default) {
   EXPECT_EQ(lines.indexOf("Relire les passages abîmés=0"), lines.indexOf("Dossier de relais=#@vide§#") + 1);
   EXPECT_EQ(lines.indexOf("Essais de relecture=3"), lines.indexOf("Relire les passages abîmés=0") + 1);
   EXPECT_EQ(lines.indexOf("Tranches FFV1=24"), lines.indexOf("Essais de relecture=3") + 1);
+  EXPECT_EQ(lines.indexOf("Couper à chaque scène=0"), lines.indexOf("Tranches FFV1=24") + 1);
+  EXPECT_EQ(lines.indexOf("Nommer par date d'enregistrement=0"), lines.indexOf("Couper à chaque scène=0") + 1);
   // The component's root section is there too.
   EXPECT_TRUE(lines.contains("[]"));
   EXPECT_TRUE(lines.contains("Version=Tessivo 6.1.3 fr de Orbelin"));

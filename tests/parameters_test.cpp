@@ -97,6 +97,8 @@ const QStringList kKeyOrder = {
     "Relire les passages abîmés",
     "Essais de relecture",
     "Tranches FFV1",
+    "Couper à chaque scène",
+    "Nommer par date d'enregistrement",
 };
 
 const QStringList kIncrustRecLines = {
@@ -230,7 +232,9 @@ TEST(ParameterTable, first_run_has_every_key_in_order_with_its_default) {
   EXPECT_FALSE(p.RelirePassages->value);
   EXPECT_EQ(p.EssaisRelecture->value, 3);
   EXPECT_EQ(p.TranchesFfv1->value, 24);
-  EXPECT_EQ(p.TranchesFfv1, loaded.list->parameters().back().get());
+  EXPECT_FALSE(p.CouperScenes->value);
+  EXPECT_FALSE(p.NommerParDate->value);
+  EXPECT_EQ(p.NommerParDate, loaded.list->parameters().back().get());
 }
 
 TEST(ParameterTable, mode_choice_follows_the_ini_file_then_the_saved_program_path) {

@@ -40,7 +40,7 @@ using Sources = SimulatedWindow;
 TEST_F(Sources, the_lists_offer_every_source_and_each_device_its_formats) {
   Start({"Preview Locked=0"});
   EXPECT_EQ(Items(panel().cboxvideo), (QStringList{"DV Source - Video", "Webcam simulée", "Encodeur MPEG-2 simulé",
-                                                   "Carte d'acquisition simulée", "aucun flux vidéo"}));
+                                                   "Carte d'acquisition simulée", "aucun flux vidéo", "Fichier DV..."}));
   EXPECT_EQ(Items(panel().cboxAudio), (QStringList{"DV Source - Audio", "Carte son simulée", "aucun flux audio"}));
   // The native formats come first, by what each device delivers.
   const auto formats = [&](const QString& source) {
@@ -152,12 +152,12 @@ TEST_F(Sources, after_a_refresh_the_lists_keep_their_order_and_new_devices_come_
   machine_->Unplug(TSimulatedDeviceProvider::kWebcam);
   selection().ActualiserVideoBtnClick();
   EXPECT_EQ(Items(panel().cboxvideo), (QStringList{"DV Source - Video", "Encodeur MPEG-2 simulé",
-                                                   "Carte d'acquisition simulée", "aucun flux vidéo"}));
+                                                   "Carte d'acquisition simulée", "aucun flux vidéo", "Fichier DV..."}));
   machine_->Replug(TSimulatedDeviceProvider::kWebcam);
   selection().ActualiserVideoBtnClick();
   EXPECT_EQ(Items(panel().cboxvideo), (QStringList{"DV Source - Video", "Encodeur MPEG-2 simulé",
                                                    "Carte d'acquisition simulée", "Webcam simulée",
-                                                   "aucun flux vidéo"}));
+                                                   "aucun flux vidéo", "Fichier DV..."}));
   EXPECT_EQ(currentVideo(), "DV Source - Video");
 }
 
@@ -187,7 +187,7 @@ TEST_F(Sources, the_previewed_webcam_unplugged_gives_way_to_the_next_source) {
       // Plugged in again: it comes back at the end of the list.
       machine_->Replug(TSimulatedDeviceProvider::kWebcam);
       ASSERT_TRUE(WaitFor([&] { return rebuilt == 2; }));
-      EXPECT_EQ(Items(panel().cboxvideo).mid(3), (QStringList{"Webcam simulée", "aucun flux vidéo"}));
+      EXPECT_EQ(Items(panel().cboxvideo).mid(3), (QStringList{"Webcam simulée", "aucun flux vidéo", "Fichier DV..."}));
     }
     form_->close();
     form_.reset();

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
 #include <algorithm>
 #include <optional>
@@ -44,6 +45,8 @@
 #include "control/reconnection.h"
 #include "control/tapereread.h"
 #include "capture/devicesettings.h"
+#include "capture/dvfilesource.h"
+#include "control/filenames.h"
 #include "settings/conversions.h"
 #include "texts.h"
 
@@ -62,12 +65,12 @@ QString PartName(const QString& file, int part) {
 
 // Lets the event loop run (the graph's messages, the timers) for a while, or
 // until a signal asks to stop.
-void RunFor(int milliseconds, const int& stopSignal) {
+void RunFor(int milliseconds, const int& stopSignal, const bool& ended) {
   QEventLoop loop;
   QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
   QTimer check;
   QObject::connect(&check, &QTimer::timeout, [&] {
-    if (stopSignal) loop.quit();
+    if (stopSignal || ended) loop.quit();
   });
   check.start(20);
   loop.exec();
@@ -118,7 +121,16 @@ int main(int argc, char** argv) {
                                   "N", "0");
   const QCommandLineOption verify("verify", "Vérifie un fichier AVI ou Matroska d'après ses empreintes (FICHIER.framemd5, et FICHIER.decoded.framemd5 pour une capture sans perte).",
                                   "fichier");
-  parser.addOptions({list, video, audio, format, seconds, cutEvery, interval, overlay, spill, rereadOption, repair, verify});
+  const QCommandLineOption from(
+      "from", "Lit un flux DV brut ou un fichier AVI DV de type 1 ou 2 (« - » : l'entrée standard) comme un caméscope.",
+      "fichier");
+  const QCommandLineOption paced("paced", "Lit --from au rythme du flux, plutôt qu'aussi vite que possible.");
+  const QCommandLineOption cutAtScenes("cut-at-scenes",
+                                       "Coupe à la première image de chaque nouvel enregistrement de la bande (DV).");
+  const QCommandLineOption nameByDate(
+      "name-by-date", "Nomme chaque partie d'après la date d'enregistrement de sa première image (RACINE_AAAA.MM.JJ_HH-MM-SS).");
+  parser.addOptions({list, video, audio, format, seconds, cutEvery, interval, overlay, spill, rereadOption, repair, verify,
+                     from, paced, cutAtScenes, nameByDate});
   parser.addPositionalArgument("fichier", "Le fichier à écrire.");
   parser.process(application);
 
@@ -156,10 +168,23 @@ int main(int argc, char** argv) {
 
   TDeviceEnumerator enumerator;
   TCaptureDeviceList videoDevices, audioDevices;
-  const std::optional<std::vector<TDeviceMoniker>> monikers = enumerator.Devices();
+  std::optional<std::vector<TDeviceMoniker>> monikers = enumerator.Devices();
   if (!monikers) {
     Say("Impossible de lister les périphériques.");
     return 1;
+  }
+  // A DV file or pipe, as one more camcorder.
+  TDvFileInfo fromInfo;
+  if (parser.isSet(from)) {
+    if (parser.isSet(video)) {
+      Say("--from et --video ne vont pas ensemble : le fichier DV est la source vidéo.");
+      return 2;
+    }
+    monikers->push_back(DvFileMoniker(parser.value(from), {parser.isSet(paced), false}, &fromInfo));
+    if (!fromInfo.ok) {
+      Say(QStringLiteral("--from : %1.").arg(fromInfo.error));
+      return 2;
+    }
   }
   videoDevices.Refresh(*monikers, [](TDeviceKind k) { return k == dkDV || k == dkVideo; });
   audioDevices.Refresh(*monikers, [](TDeviceKind k) { return k == dkAudio; });
@@ -184,22 +209,30 @@ int main(int argc, char** argv) {
   const TFormatCapture formatCode = *recordable;
   // Sound alone needs no picture.
   const bool soundOnly = formatCode == fcWav || formatCode == fcMp3;
-  if (files.size() != 1 || (!soundOnly && !parser.isSet(video)) || (soundOnly && !parser.isSet(audio))) {
+  const bool fromFile = parser.isSet(from);
+  if (files.size() != 1 || (!soundOnly && !parser.isSet(video) && !fromFile) || (soundOnly && !parser.isSet(audio))) {
     Say(soundOnly ? "Indiquez une source audio (--audio) et un fichier."
                   : "Indiquez une source vidéo (--video) et un fichier.");
     return 2;
   }
-  TVideoSource* videoSource = parser.isSet(video) ? Find(videoSources, parser.value(video)) : nullptr;
+  const QString fileDevice = QString::fromUtf8(kDvFileDeviceName);
+  TVideoSource* videoSource = parser.isSet(video) ? Find(videoSources, parser.value(video))
+                              : fromFile && !soundOnly ? Find(videoSources, fileDevice + " - Video")
+                                                       : nullptr;
   if (parser.isSet(video) && !videoSource) {
     Say(QStringLiteral("Source vidéo introuvable : %1").arg(parser.value(video)));
     return 2;
   }
-  TAudioSource* audioSource = parser.isSet(audio) ? Find(audioSources, parser.value(audio)) : nullptr;
+  TAudioSource* audioSource = parser.isSet(audio) ? Find(audioSources, parser.value(audio))
+                              : fromFile ? Find(audioSources, fileDevice + " - Audio")
+                                         : nullptr;
   if (parser.isSet(audio) && !audioSource) {
     Say(QStringLiteral("Source audio introuvable : %1").arg(parser.value(audio)));
     return 2;
   }
-  const std::optional<double> totalSeconds = Seconds(parser, seconds, 0.1, 7 * 86400.0);
+  // A file is read to its end, unless a duration is given.
+  const std::optional<double> totalSeconds =
+      fromFile && !parser.isSet(seconds) ? std::optional<double>(7 * 86400.0) : Seconds(parser, seconds, 0.1, 7 * 86400.0);
   const std::optional<double> cutSeconds = Seconds(parser, cutEvery, 0, 7 * 86400.0);
   const std::optional<double> intervalSeconds = Seconds(parser, interval, 0.04, 86400.0);
   if (!totalSeconds || !cutSeconds || !intervalSeconds) return 2;
@@ -241,12 +274,25 @@ int main(int argc, char** argv) {
     settings.mpeg4Encoder = encoders.front().factory;
     settings.mpeg4FourCC = encoders.front().fourcc;
   }
-  const QString file = files.first();
+  // Parts named after their recording dates: the first one after the
+  // file's first frame (a camcorder's is not known before it plays).
+  const bool datedNames = parser.isSet(nameByDate);
+  QStringList named;
+  const auto datedName = [&](const QDateTime& recorded) {
+    const QFileInfo given(files.first());
+    named << DatedVideoFileName(given.absolutePath(), given.completeBaseName(), recorded, formatCode, named);
+    return named.back();
+  };
+  const QString file = datedNames && fromInfo.hasDate
+                           ? datedName(QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC)
+                                           .addSecs(std::llround(fromInfo.firstDate * 86400.0)))
+                           : files.first();
   // Files killed before they are finished are offered for repair at the
   // program's next start.
   TCaptureJournal journal(TCaptureJournal::DefaultPath());
   TCaptureSession session(engine, &journal);
   session.SetSpillFolder(spillFolder);
+  session.SetCutAtScenes(parser.isSet(cutAtScenes));
   // What the graph reports: a full disk or a failing writer stops the
   // recording, its file finished; other errors are said and counted.
   bool graphError = false;
@@ -257,7 +303,30 @@ int main(int argc, char** argv) {
   qint64 lostAt = -1;  // when the video device was lost; -1 while it is there
   bool waveFull = false;  // a WAV file near 4 GiB: the next part is due
   bool spillDue = false;  // the disk is full: the next part goes in the spill folder
+  bool sourceEnded = false;  // a file read to its end: its parts are finished by it
   engine.graph().onEvent = [&](const graph::GraphEvent& event) {
+    if (event.kind == graph::GraphEvent::Kind::EndOfStream) {
+      sourceEnded = true;
+      return;
+    }
+    // A new recording on the tape: its first frame waits until the cut is
+    // armed there, so that it starts the next part.
+    if (TCaptureSession::IsSceneStart(event)) {
+      if (!session.recording() || stopSignal || sourceEnded) {
+        session.SkipScene();
+        return;
+      }
+      const std::optional<QDateTime> recorded = TCaptureSession::SceneDate(event);
+      const QString next = datedNames && recorded ? datedName(*recorded) : PartName(file, part + 1);
+      if (const TOutcome cut = session.CutAtScene(event, next); !cut) {
+        Say(cut.failure().Text());
+        cutShort = true;
+        stopSignal = -1;
+        return;
+      }
+      ++part;
+      return;
+    }
     if (event.kind == graph::GraphEvent::Kind::Element && event.notification == kNotifyWaveFileFull) {
       waveFull = true;
       return;
@@ -337,9 +406,9 @@ int main(int argc, char** argv) {
   QObject::connect(&watcher, &TSignalWatcher::received, [&stopSignal](int signal) { stopSignal = signal; });
   bool allFinished = true;
   clock.start();
-  while (clock.elapsed() < totalMs && !stopSignal) {
+  while (clock.elapsed() < totalMs && !stopSignal && !sourceEnded) {
     if (lostAt >= 0) {
-      RunFor(250, stopSignal);
+      RunFor(250, stopSignal, sourceEnded);
       if (stopSignal) break;
       if (takeUp()) {
         lostAt = -1;
@@ -352,10 +421,11 @@ int main(int argc, char** argv) {
     }
     const qint64 untilCut = cutMs > 0 ? cutMs * part - clock.elapsed() : totalMs;
     RunFor(static_cast<int>(std::max<qint64>(1, std::min<qint64>({untilCut, totalMs - clock.elapsed(), qint64{200}}))),
-           stopSignal);
+           stopSignal, sourceEnded);
     const bool cutDue = cutMs > 0 && clock.elapsed() >= cutMs * part;
     const bool spilling = std::exchange(spillDue, false);
-    if (!stopSignal && (cutDue || spilling || std::exchange(waveFull, false)) && clock.elapsed() < totalMs) {
+    if (!stopSignal && !sourceEnded && (cutDue || spilling || std::exchange(waveFull, false)) &&
+        clock.elapsed() < totalMs) {
       ++part;
       // Once in the spill folder, the parts stay there.
       const QString next = spilling || session.spilled() ? session.InSpillFolder(PartName(file, part))

@@ -1,4 +1,6 @@
 #include "app/captureform.h"
+
+#include <QFileDialog>
 #include "app/monitorcontrols.h"
 #include "app/picturedisplay.h"
 #include "app/schedulepanel.h"
@@ -252,6 +254,11 @@ void TCaptureForm::BuildSourceSelection() {
   };
   hooks.enableFreezeCapture = [this](bool enabled) { Command("taFreezeCapture")->setEnabled(enabled); };
   hooks.runDialog = environment_.runDialog;
+  hooks.chooseDvFile = [this] {
+    return environment_.chooseDvFile ? environment_.chooseDvFile()
+                                     : QFileDialog::getOpenFileName(this, QString::fromUtf8(texts::kSourceDvFile), QString(),
+                                                                    QString::fromUtf8(texts::kDvFileFilter));
+  };
   hooks.MajStatusTextes = [this] { MajStatusTextes(); };
   hooks.rebuildSystemReport = [this] { AfficherSysteme(); };
   // The presence of each source: what can be done with it shown or not.

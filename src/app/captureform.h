@@ -95,6 +95,9 @@ struct FormEnvironment {
   // Asks for the command file of "Lancer script"; empty when cancelled. Empty
   // function: a file dialog.
   std::function<QString()> chooseScriptFile;
+  // Asks for the DV file of "Fichier DV..."; empty when cancelled. Empty
+  // function: a file dialog.
+  std::function<QString()> chooseDvFile;
   // The journal of the files being recorded; empty: the user's own.
   QString journalPath;
   // Asks whether to repair the files a crash left unfinished; empty

@@ -61,9 +61,10 @@ class TFolderNaming : public QObject {
 
   // The mount point holding the path, or of its nearest existing parent.
   static QString DriveOf(const QString& path);
+  // The folder and root the captures are named from.
+  TNamePattern VideoPattern() const;
 
  private:
-  TNamePattern VideoPattern() const;
   TNamePattern ImagePattern() const;
   void VideoAgain();
   void ImageAgain();

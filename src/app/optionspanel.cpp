@@ -58,6 +58,8 @@ constexpr CheckRow kChecks[] = {
     {&TOptionsFrame::cbActiverSuperposition, &TParameters::ActiverSuperposition},
     {&TOptionsFrame::cbMp3, &TParameters::WantMp3},
     {&TOptionsFrame::cbRelire, &TParameters::RelirePassages},
+    {&TOptionsFrame::cbCouperScenes, &TParameters::CouperScenes},
+    {&TOptionsFrame::cbNommerDate, &TParameters::NommerParDate},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "app/captureform.h"
+#include "control/filenames.h"
 #include "app/monitorcontrols.h"
 #include "app/picturedisplay.h"
 #include "app/schedulepanel.h"
@@ -56,6 +57,13 @@ void TCaptureForm::BuildSessionControl() {
   TSessionHooks hooks;
   hooks.nomVideo = [this] { return folderNaming_->NomVideo(); };
   hooks.nomVideoSuivant = [this] { return folderNaming_->NomVideoSuivant(); };
+  hooks.cutAtScenes = [this] { return parameters_.CouperScenes && parameters_.CouperScenes->value; };
+  hooks.datedName = [this](const QDateTime& recorded, const QStringList& taken) {
+    if (!parameters_.NommerParDate || !parameters_.NommerParDate->value) return QString();
+    const TNamePattern pattern = folderNaming_->VideoPattern();
+    return DatedVideoFileName(pattern.folder, pattern.root, recorded,
+                              parameters_.CaptureFormat ? parameters_.CaptureFormat->value : 0, taken);
+  };
   hooks.captureFormat = [this] {
     return RecordableFormat(parameters_.CaptureFormat ? parameters_.CaptureFormat->value : 0).value_or(fcNone);
   };

@@ -1,5 +1,8 @@
 #include "app/sourceselection.h"
 
+#include "capture/dvfilesource.h"
+#include "control/displayrules.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -129,6 +132,7 @@ bool TSourceSelection::ChargerDrivers() {
     ++enumerations_;
     if (!session_.ChargerDrivers([this](const TCaptureDevice& device) { return Admitted(device); })) return false;
     UpdateInPlace(*frame_.cboxvideo, session_.VideoSourceNames(), NoVideo());
+    frame_.cboxvideo->addItem(QString::fromUtf8(texts::kSourceDvFile));
     UpdateInPlace(*frame_.cboxAudio, session_.AudioSourceNames(), NoAudio());
     return true;
   } catch (const std::exception& error) {
@@ -335,6 +339,10 @@ int TSourceSelection::ShownFormatCode() const { return FormatCaptureFromName(fra
 
 void TSourceSelection::cboxVideoChange() {
   const QString text = frame_.cboxvideo->currentText();
+  if (text == QString::fromUtf8(texts::kSourceDvFile)) {
+    ChooseDvFile();
+    return;
+  }
   if ((session_.CurrentVideo() && session_.CurrentVideo()->Name == text) ||
       (!session_.CurrentVideo() && text == NoVideo()))
     return;
@@ -376,12 +384,7 @@ void TSourceSelection::SourcesFramecbEntriesChange() {
 }
 
 void TSourceSelection::SourcesFramesbFormatCapturesettingsClick() {
-  const QString text = frame_.cbFormatCapture->currentText();
-  int page = 4;
-  if (text == FormatCaptureName(fcWmv))
-    page = 1;
-  else if (text == FormatCaptureName(fcDivx) || text == FormatCaptureName(fcMp3))
-    page = 2;
+  const int page = OptionsPageForFormat(FormatCaptureFromName(frame_.cbFormatCapture->currentText()));
   if (hooks_.showOptionsPage) hooks_.showOptionsPage(page);
 }
 
@@ -396,6 +399,30 @@ void TSourceSelection::ReselectShown() {
   ActiverFormatCapture(FormatCaptureFromName(format));
   deferredStart_ = false;
   session_.Play();
+}
+
+void TSourceSelection::ChooseDvFile() {
+  const TVideoSource* before = session_.CurrentVideo();
+  const auto keepShown = [this, before] { SelectText(*frame_.cboxvideo, before ? before->Name : NoVideo()); };
+  const QString path = hooks_.chooseDvFile ? hooks_.chooseDvFile() : QString();
+  if (path.isEmpty()) return keepShown();
+  QString error;
+  if (!session_.SetDvFile(path, &error)) {
+    if (hooks_.tell) hooks_.tell(QString::fromUtf8(texts::kDvFileUnreadable).arg(error));
+    return keepShown();
+  }
+  const QString device = QString::fromUtf8(kDvFileDeviceName);
+  const QString format = frame_.cbFormatCapture->currentText();
+  if (!ChargerDrivers()) return;
+  deferredStart_ = true;
+  ActiverVideo(device + " - Video");
+  ActiverAudio(device + " - Audio");
+  ActiverFormatCapture(FormatCaptureFromName(format));
+  deferredStart_ = false;
+  parameters_.WantVideoSource->value = device + " - Video";
+  parameters_.WantAudioSource->value = device + " - Audio";
+  session_.Play();
+  Call(hooks_.ApplyPreviewLock);
 }
 
 void TSourceSelection::ActualiserVideoBtnClick() {

@@ -47,6 +47,8 @@ struct TSelectionHooks {
   std::function<void(const QString& text)> tell;
   // Runs a settings dialog; empty: modal, as usual.
   std::function<int(QDialog& dialog)> runDialog;
+  // Asks for the DV file of "Fichier DV..."; empty when cancelled.
+  std::function<QString()> chooseDvFile;
 };
 
 // The help panel's source check list: a driver name ticked is offered, an
@@ -131,6 +133,8 @@ class TSourceSelection : public QObject {
   bool Stale(std::uint64_t listing);
   void AfterSettings(MenuSide side);
   void ReselectShown();
+  // "Fichier DV...": a file chosen, played as a camcorder with its sound.
+  void ChooseDvFile();
   void RouteChosenInput(TVideoSource& source);
   // The sources whose settings the menus show: the current ones, else the
   // ones the settings buttons took down.

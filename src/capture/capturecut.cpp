@@ -300,6 +300,15 @@ bool FinishCaptureFile(TCaptureEngine& engine, std::chrono::milliseconds timeout
     return finished;
   }
   if (!branch || !branch->sink) return true;
+  // The source ended (a file read to its end): its end went through the
+  // branch, and the file is finished already.
+  if (const PadPtr sinkInput{gst_element_get_static_pad(branch->sink.get(), "sink")};
+      sinkInput && GST_PAD_IS_EOS(sinkInput.get())) {
+    const bool manifests = FinishManifests(*branch);
+    FinishHealth(*branch);
+    if (!manifests) qCWarning(lcCapture) << "the manifest is incomplete";
+    return true;
+  }
   if (!engine.graph().Running()) {
     // Nothing flows to carry the end to the writer.
     qCWarning(lcCapture) << "the graph is stopped: the file cannot be finished:" << branch->fileName.c_str();
@@ -439,7 +448,7 @@ void WatchFolderOf(const TCaptureBranch& branch, const std::string& fileName) {
 }  // namespace
 
 TCutResult CutCaptureFile(TCaptureEngine& engine, const std::string& nextFileName, const TCaptureSettings& /*settings*/,
-                          std::chrono::milliseconds timeout) {
+                          std::chrono::milliseconds timeout, GstClockTime at, const std::function<void()>& armed) {
   TCaptureBranch* branch = engine.branch.get();
   if (branch && branch->finishNative) return CutNativeFile(engine, *branch, nextFileName, timeout);
   if (!branch || !branch->sink || !engine.context.dm) return {};
@@ -464,11 +473,19 @@ TCutResult CutCaptureFile(TCaptureEngine& engine, const std::string& nextFileNam
     const GstClockTime reached = entry.reached->load();
     if (GST_CLOCK_TIME_IS_VALID(reached) && (!GST_CLOCK_TIME_IS_VALID(cutTime) || reached > cutTime)) cutTime = reached;
   }
+  // A time asked for that the streams have not passed yet.
+  if (GST_CLOCK_TIME_IS_VALID(at)) {
+    if (GST_CLOCK_TIME_IS_VALID(cutTime) && cutTime > at)
+      qCWarning(lcCapture) << "the cut asked for is" << (cutTime - at) / GST_MSECOND << "ms late";
+    else
+      cutTime = at;
+  }
   const gst::ElementPtr finishedSink = branch->sink;
   bool finished = false, goesOn = false;
   {
     EndWatch watch(finishedSink.get());
     StreamHold hold(streams, cutTime, cutPoints, given);
+    if (armed) armed();
     // The next part of an encoded picture starts at a key frame asked for
     // the cut's time, once the hold waits for it: a picture behind the
     // sound is not cut early.

@@ -197,7 +197,11 @@ struct TCutResult {
   bool goesOn = false;    // the recording goes on in the next part
   explicit operator bool() const { return finished && goesOn; }
 };
+// `at`: the running time the next part starts at (a new recording's first
+// frame, held back until the cut is armed; `armed` is called then), rather
+// than where the streams have come to.
 TCutResult CutCaptureFile(TCaptureEngine& engine, const std::string& nextFileName, const TCaptureSettings& settings,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                          std::chrono::milliseconds timeout = std::chrono::seconds(10), GstClockTime at = GST_CLOCK_TIME_NONE,
+                          const std::function<void()>& armed = {});
 // The branch being recorded, or none.
 const TCaptureBranch* CurrentCaptureBranch(const TCaptureEngine& engine);

@@ -126,11 +126,13 @@ bool TCaptureDeviceList::Refresh(const std::vector<TDeviceMoniker>& monikers,
       }
       const TDeviceKind kind = ClassifyDevice(moniker.caps.get());
       if (kind == dkUnknown || kind == dkStream || !wanted(kind)) continue;
-      const QString baseName = kind == dkDV ? QString(kDvBaseName) : moniker.friendlyName;
+      // A DV file keeps its own name; camcorders are all "DV Source".
+      const bool camcorder = kind == dkDV && !moniker.identity.startsWith(QLatin1String(kDvFileIdentityPrefix));
+      const QString baseName = camcorder ? QString(kDvBaseName) : moniker.friendlyName;
       auto device = MakeCaptureDevice(kind, moniker, NextInstance(moniker.friendlyName), baseName);
       // Two camcorders of different makes are both "DV Source" by their own
       // numbering: the second one shown takes the next free number.
-      if (kind == dkDV) device->Name = FreeDvName();
+      if (camcorder) device->Name = FreeDvName();
       device->Present = true;
       qCInfo(lcDevices) << "device found:" << device->Name << "(" << moniker.identity << ")";
       devices_.push_back(std::move(device));

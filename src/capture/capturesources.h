@@ -21,6 +21,10 @@ enum TDeviceKind : std::uint8_t { dkUnknown = 0, dkDV = 1, dkPlugIn = 2, dkVideo
 // One device as a device provider offers it: its identity (the device path,
 // the sound server's source name or the camcorder's GUID), the name the
 // system gives it, what it produces, and how to make its source element.
+// The identity of a DV file or pipe given as a camcorder: the prefix, then
+// its path.
+inline constexpr char kDvFileIdentityPrefix[] = "dvfile:";
+
 struct TDeviceMoniker {
   QString identity;
   QString friendlyName;

@@ -10,6 +10,8 @@
 #include "capture/captureengine.h"
 #include "capture/healthwatch.h"
 #include "capture/preview.h"
+#include "capture/capturesources.h"
+#include "capture/scenecuts.h"
 #include "control/capturejournal.h"
 #include "media/filters/branchguard.h"
 #include "settings/conversions.h"
@@ -48,6 +50,9 @@ QString TCaptureFailure::Text() const {
   }
   return {};
 }
+
+TCaptureSession::TCaptureSession(TCaptureEngine& engine, TCaptureJournal* journal)
+    : engine_(engine), journal_(journal) {}
 
 TCaptureSession::~TCaptureSession() {
   if (recording() && !engine_.changing()) {
@@ -88,8 +93,13 @@ TOutcome TCaptureSession::Start(TFormatCapture format, const QString& fileName, 
     return TCaptureFailure{TCaptureFailure::Reason::NotBuilt, FormatCaptureName(static_cast<std::uint8_t>(format)), {}};
   }
   if (CurrentCaptureBranch(engine_)->health) damagedFinished_ = 0;
+  const TVideoSource* video = engine_.context.CurrentVideoSource;
+  if (cutAtScenes_ && !soundOnly && video && video->Device && video->Device->Kind == dkDV && engine_.context.VideoTee &&
+      video->Device->InterleavedTee())
+    sceneCuts_ = std::make_unique<TSceneCuts>(video->Device->InterleavedTee(), engine_.context.VideoTee.get());
   std::string error;
   if (!Play(engine_, &error)) {
+    sceneCuts_.reset();
     ::Stop(engine_);
     KillCaptureGraph(engine_);
     Play(engine_);
@@ -100,14 +110,43 @@ TOutcome TCaptureSession::Start(TFormatCapture format, const QString& fileName, 
   return TOutcome::Success();
 }
 
-TOutcome TCaptureSession::Cut(const QString& nextFileName) {
+TOutcome TCaptureSession::Cut(const QString& nextFileName) { return CutAt(nextFileName, GST_CLOCK_TIME_NONE); }
+
+bool TCaptureSession::IsSceneStart(const graph::GraphEvent& event) {
+  return event.kind == graph::GraphEvent::Kind::Element && event.notification == kNotifySceneStart;
+}
+
+std::optional<QDateTime> TCaptureSession::SceneDate(const graph::GraphEvent& event) {
+  if (!IsSceneStart(event) || event.second < 0) return std::nullopt;
+  // Seconds since 1899-12-30, the tape's own clock.
+  // Counted in UTC so that no change of the clocks here shifts it.
+  return QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC).addSecs(event.second);
+}
+
+TOutcome TCaptureSession::CutAtScene(const graph::GraphEvent& event, const QString& nextFileName) {
+  if (!sceneCuts_ || !IsSceneStart(event)) {
+    SkipScene();
+    return TCaptureFailure{TCaptureFailure::Reason::NotRecording, {}, {}};
+  }
+  const TOutcome cut = CutAt(nextFileName, static_cast<std::uint64_t>(event.first));
+  SkipScene();  // armed, or given up: the frame goes on either way
+  return cut;
+}
+
+void TCaptureSession::SkipScene() {
+  if (sceneCuts_) sceneCuts_->Release();
+}
+
+TOutcome TCaptureSession::CutAt(const QString& nextFileName, std::uint64_t at) {
   const TCaptureEngine::Change change(engine_);
   if (!change.accepted()) return Busy();
   const TCaptureBranch* branch = CurrentCaptureBranch(engine_);
   if (!branch) return TCaptureFailure{TCaptureFailure::Reason::NotRecording, {}, {}};
   const auto finishedPart = branch->videoFrames;
   if (journal_) journal_->Add(nextFileName);
-  const TCutResult cut = CutCaptureFile(engine_, nextFileName.toStdString(), settings_, cutTimeout_);
+  const TCutResult cut = CutCaptureFile(engine_, nextFileName.toStdString(), settings_, cutTimeout_, at, [this] {
+    if (sceneCuts_) sceneCuts_->Release();
+  });
   framesOfFinishedParts_ += finishedPart->load();
   if (branch->health) damagedFinished_ = branch->damagedBefore;
   if (cut.finished && journal_) journal_->Remove(files_.value(files_.size() - 1));
@@ -132,6 +171,8 @@ TOutcome TCaptureSession::StopWithin(std::chrono::milliseconds timeout) {
   const TCaptureEngine::Change change(engine_);
   if (!change.accepted()) return Busy();
   if (!recording()) return TCaptureFailure{TCaptureFailure::Reason::NotRecording, {}, {}};
+  // No frame waits for a cut any more.
+  if (const std::unique_ptr<TSceneCuts> scenes = std::move(sceneCuts_)) scenes->Stop();
   if (const BrokenCut broken = std::exchange(brokenCut_, BrokenCut::None); broken != BrokenCut::None) {
     // The cut finished what it could; the branch only goes.
     ::Stop(engine_);

@@ -4,10 +4,12 @@
 // under way (a queued command run by an event loop) is refused.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 
 class TCaptureEngine;
 class TCaptureJournal;
+class TSceneCuts;
 
 struct TCaptureFailure {
   enum class Reason {
@@ -58,8 +61,7 @@ class [[nodiscard]] TOutcome {
 class TCaptureSession {
  public:
   // The journal, when given, lists each file while it is being written.
-  explicit TCaptureSession(TCaptureEngine& engine, TCaptureJournal* journal = nullptr)
-      : engine_(engine), journal_(journal) {}
+  explicit TCaptureSession(TCaptureEngine& engine, TCaptureJournal* journal = nullptr);
   // A recording still under way is stopped and its file finished.
   ~TCaptureSession();
   TCaptureSession(const TCaptureSession&) = delete;
@@ -74,6 +76,19 @@ class TCaptureSession {
   void SetCutTimeout(std::chrono::milliseconds timeout) { cutTimeout_ = timeout; }
   // Finishes the file, takes the branch down and runs the preview again.
   TOutcome Stop();
+
+  // The recording cuts at the first frame of each new recording on the
+  // camcorder's tape (a DV source): the graph reports each one, and the
+  // caller answers with CutAtScene or SkipScene. Set before the start.
+  void SetCutAtScenes(bool on) { cutAtScenes_ = on; }
+  // The event is a new recording's start: its recording date (local time as
+  // the tape has it), none when the frame has none.
+  static bool IsSceneStart(const graph::GraphEvent& event);
+  static std::optional<QDateTime> SceneDate(const graph::GraphEvent& event);
+  // Cuts so that the next part starts with that frame exactly.
+  TOutcome CutAtScene(const graph::GraphEvent& event, const QString& nextFileName);
+  // The new recording goes on in the current part.
+  void SkipScene();
 
   // Follows what the graph reports while recording: a folder running out of
   // space, a failing writer or a source that is lost stops the recording
@@ -117,6 +132,7 @@ class TCaptureSession {
   TOutcome Busy() const;
   bool OnCurrentDisk(const graph::GraphEvent& event) const;
   TOutcome StopWithin(std::chrono::milliseconds timeout);
+  TOutcome CutAt(const QString& nextFileName, std::uint64_t at);
   TCaptureEngine& engine_;
   TCaptureJournal* journal_;
   TCaptureSettings settings_;
@@ -130,4 +146,6 @@ class TCaptureSession {
   BrokenCut brokenCut_ = BrokenCut::None;
   std::chrono::milliseconds cutTimeout_ = std::chrono::seconds(10);
   QString spillFolder_;
+  bool cutAtScenes_ = false;
+  std::unique_ptr<TSceneCuts> sceneCuts_;
 };

@@ -1,5 +1,7 @@
 #include "control/enginesession.h"
 
+#include "capture/dvfilesource.h"
+
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -80,11 +82,12 @@ bool TEngineSession::ChargerDrivers(const std::function<bool(const TCaptureDevic
   ReleaseSources();
   videoSources_.clear();
   audioSources_.clear();
-  const std::optional<std::vector<TDeviceMoniker>> devices = enumerator_->Devices();
+  std::optional<std::vector<TDeviceMoniker>> devices = enumerator_->Devices();
   if (!devices) {
     qCWarning(lcSession) << "the devices could not be listed";
     return false;
   }
+  if (!dvFile_.isEmpty()) devices->push_back(DvFileMoniker(dvFile_, {true, true}));
   const bool listed = videoDevices_.Refresh(*devices, kVideoKinds) & audioDevices_.Refresh(*devices, kAudioKinds);
   const auto keep = [&admitted](auto&& sources, auto& into) {
     for (auto& source : sources)
@@ -95,6 +98,17 @@ bool TEngineSession::ChargerDrivers(const std::function<bool(const TCaptureDevic
   keep(AudioSourcesOf(audioDevices_), audioSources_);
   qCInfo(lcSession) << "video sources:" << VideoSourceNames() << "audio sources:" << AudioSourceNames();
   return listed;
+}
+
+bool TEngineSession::SetDvFile(const QString& path, QString* error) {
+  TDvFileInfo info;
+  DvFileMoniker(path, {true, true}, &info);
+  if (!info.ok) {
+    if (error) *error = info.error;
+    return false;
+  }
+  dvFile_ = path;
+  return true;
 }
 
 bool TEngineSession::Refused(const char* operation) const {

@@ -78,6 +78,10 @@ class TEngineSession : public QObject {
   // False when the devices could not be listed, or another graph change is
   // under way.
   bool ChargerDrivers(const std::function<bool(const TCaptureDevice&)>& admitted = {});
+  // A DV file played as a camcorder (paced, from its start again at its
+  // end), listed with the devices from the next ChargerDrivers; false, with
+  // the reason in French, when it cannot be read.
+  bool SetDvFile(const QString& path, QString* error);
   // The capture plug-ins the device lists consult; scanned at start-up.
   TpluginList& plugins() { return plugins_; }
   // The source of that name; none when no source has it.
@@ -205,6 +209,7 @@ class TEngineSession : public QObject {
 
   TCaptureEngine& engine_;
   std::unique_ptr<TDeviceEnumerator> enumerator_;
+  QString dvFile_;
   TpluginList plugins_;  // before the lists, whose devices use its libraries
   TCaptureDeviceList videoDevices_, audioDevices_;
   std::vector<std::unique_ptr<TVideoSource>> videoSources_;

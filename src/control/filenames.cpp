@@ -1,5 +1,7 @@
 #include "control/filenames.h"
 
+#include <QFileInfo>
+
 #include "settings/conversions.h"
 
 namespace {
@@ -43,6 +45,18 @@ const char* VideoExtension(int captureFormat) {
 
 QString VideoFileName(const TNamePattern& pattern, std::int32_t counter, int captureFormat) {
   return Stem(pattern) + QString::number(counter) + VideoExtension(captureFormat);
+}
+
+QString DatedVideoFileName(const QString& folder, const QString& root, const QDateTime& recorded, int captureFormat,
+                           const QStringList& taken) {
+  QString stem = folder;
+  if (!stem.endsWith('/')) stem += '/';
+  stem += root + '_' + recorded.toString(QStringLiteral("yyyy.MM.dd_HH-mm-ss"));
+  const QString extension = QString::fromLatin1(VideoExtension(captureFormat));
+  QString name = stem + extension;
+  for (int counter = 2; taken.contains(name) || QFileInfo::exists(name); ++counter)
+    name = stem + '-' + QString::number(counter) + extension;
+  return name;
 }
 
 QString ImageFileName(const TNamePattern& pattern, std::int32_t counter, int imageExtension) {

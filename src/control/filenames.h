@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 struct TNamePattern {
@@ -24,6 +25,12 @@ struct TNamePattern {
 QString VideoFileName(const TNamePattern& pattern, std::int32_t counter, int captureFormat);
 // The name for that counter: ".bmp" for the image type 0, ".jpg" for 1.
 QString ImageFileName(const TNamePattern& pattern, std::int32_t counter, int imageExtension);
+// A part named after its first frame's recording date, in `folder`:
+// ROOT_YYYY.MM.DD_HH-MM-SS with the format's extension, and "-2", "-3"…
+// before it when a part of this recording (in `taken`) or a file there has
+// that name already.
+QString DatedVideoFileName(const QString& folder, const QString& root, const QDateTime& recorded, int captureFormat,
+                           const QStringList& taken);
 // The same name with the extension of another capture format.
 QString WithVideoExtension(const QString& path, int captureFormat);
 // The file name part, for the labels.

@@ -1,5 +1,7 @@
 #include "control/sessioncontrol.h"
 
+#include <cmath>
+
 #include "capture/capturecontext.h"
 #include "capture/capturegraphs.h"
 #include "media/filters/filtercontract.h"
@@ -55,7 +57,15 @@ QString TSessionControl::sceneFile() const { return scenes_->isOpen() ? sceneFil
 
 TOutcome TSessionControl::PreparerCapture() {
   try {
-    const QString name = hooks_.nomVideo();
+    // Named by the recording date of the frame the camcorder plays now.
+    const TVideoSource* playing = engine_.context.CurrentVideoSource;
+    const Tvx_SceneDetect* detector = playing ? playing->SceneDetector : nullptr;
+    QString dated;
+    if (hooks_.datedName && detector && detector->currentHasDate())
+      dated = hooks_.datedName(QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC)
+                                   .addSecs(std::llround(detector->currentRecordingDate() * 86400.0)),
+                               {});
+    const QString name = dated.isEmpty() ? hooks_.nomVideo() : dated;
     if (EtatSession == esPreview) {
       if (hooks_.confirmVideo() && QFileInfo::exists(name)) {
         const TAnswer answer = hooks_.ask(QString::fromUtf8(texts::kCaptureOverwrite).arg(name), true);
@@ -72,6 +82,7 @@ TOutcome TSessionControl::PreparerCapture() {
     (void)CloreFichier();
     const TFormatCapture format = hooks_.captureFormat();
     session_->SetSpillFolder(hooks_.relayFolder ? hooks_.relayFolder() : QString());
+    session_->SetCutAtScenes(hooks_.cutAtScenes && hooks_.cutAtScenes());
     const TOutcome started = session_->Start(format, name, hooks_.settings ? hooks_.settings() : TCaptureSettings{});
     if (!started) {
       hooks_.tell(started.failure().Text());
@@ -252,9 +263,9 @@ void TSessionControl::Spill() {
   if (capturing()) hooks_.tell(said);
 }
 
-TOutcome TSessionControl::CutInto(const QString& next) {
+TOutcome TSessionControl::CutInto(const QString& next, const graph::GraphEvent* scene) {
   const QString closed = current_;
-  const TOutcome cut = session_->Cut(next);
+  const TOutcome cut = scene ? session_->CutAtScene(*scene, next) : session_->Cut(next);
   if (!cut) hooks_.tell(cut.failure().Text());
   if (session_->files().value(session_->files().size() - 1) != next) {
     // No next part: the part already written is finished by the stop, and
@@ -284,6 +295,16 @@ bool TSessionControl::HandleEvent(const graph::GraphEvent& event) {
   }
   if (session_->SpillDue(event)) {
     Spill();
+    return true;
+  }
+  // A new recording on the tape starts the next part, named by its date
+  // when asked.
+  if (TCaptureSession::IsSceneStart(event)) {
+    const std::optional<QDateTime> recorded = TCaptureSession::SceneDate(event);
+    QString next = recorded && hooks_.datedName ? hooks_.datedName(*recorded, session_->files()) : QString();
+    if (next.isEmpty()) next = hooks_.nomVideoSuivant();
+    if (session_->spilled()) next = session_->InSpillFolder(next);
+    lastFailure_ = CutInto(next, &event);
     return true;
   }
   const std::optional<TCaptureFailure> failure = session_->HandleEvent(event);

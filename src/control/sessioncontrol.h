@@ -59,6 +59,12 @@ struct TSessionHooks {
   // "Dossier de relais": where a capture goes on when its disk is full;
   // empty for none.
   std::function<QString()> relayFolder;
+  // "Couper à chaque scène": a camcorder's capture cut at each new recording.
+  std::function<bool()> cutAtScenes;
+  // "Nommer par date d'enregistrement": the name of a part whose first frame
+  // was recorded then (none taken by this recording's other parts); empty
+  // when parts are named by counter.
+  std::function<QString(const QDateTime& recorded, const QStringList& taken)> datedName;
 };
 
 class TSessionControl {
@@ -117,7 +123,8 @@ class TSessionControl {
   // The next part's name, in the relay folder once the capture went there.
   QString NextName();
   // Goes on in `next` without a gap, or stops when it cannot.
-  TOutcome CutInto(const QString& next);
+  // `scene`: the new recording whose first frame starts the next part.
+  TOutcome CutInto(const QString& next, const graph::GraphEvent* scene = nullptr);
   // The disk is full: the capture goes on in the relay folder.
   void Spill();
   void EndTimeLapseFile(const QString& closed);

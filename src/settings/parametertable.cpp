@@ -103,6 +103,8 @@ TParameters BuildParameterTable(TparameterList& list, const ParameterDefaults& d
     p.RelirePassages = list.Add<TBooleanParameter>("Relire les passages abîmés", false);
     p.EssaisRelecture = list.Add<TIntegerParameter>("Essais de relecture", 3);
     p.TranchesFfv1 = list.Add<TIntegerParameter>("Tranches FFV1", 24);
+    p.CouperScenes = list.Add<TBooleanParameter>("Couper à chaque scène", false);
+    p.NommerParDate = list.Add<TBooleanParameter>("Nommer par date d'enregistrement", false);
     list.LoadAll();
   } catch (const std::exception& error) {
     qCWarning(lcPreferences) << "parameter table incomplete:" << error.what();

@@ -97,6 +97,8 @@ struct TParameters {
   TBooleanParameter* RelirePassages = nullptr;     // the damaged passages read again after a capture
   TIntegerParameter* EssaisRelecture = nullptr;    // how many times at most
   TIntegerParameter* TranchesFfv1 = nullptr;       // the slices of each picture of a lossless archive
+  TBooleanParameter* CouperScenes = nullptr;       // a DV capture cut at each new recording on the tape
+  TBooleanParameter* NommerParDate = nullptr;      // each part named after its first frame's recording date
 };
 
 // Sets the key path, chooses the preference mode, creates every parameter of

@@ -199,6 +199,8 @@ TOptionsFrame::TOptionsFrame(QWidget* parent) : QWidget(parent) {
   rereadRow->addWidget(sbEssais);
   rereadRow->addStretch(1);
   tsDV->layout()->addWidget(reread);
+  cbCouperScenes = Check(tsDV, "cbCouperScenes", texts::kOptCutAtScenes, texts::kOptCutAtScenesHint);
+  cbNommerDate = Check(tsDV, "cbNommerDate", texts::kOptNameByDate, texts::kOptNameByDateHint);
   static_cast<QVBoxLayout*>(tsDV->layout())->addStretch(1);
 
   tsArchive = Page(PageControl, "tsArchive", texts::kOptArchive);

@@ -72,6 +72,8 @@ class TOptionsFrame : public QWidget {
   QCheckBox* cbDemiSiDivx = nullptr;
   QCheckBox* cbRelire = nullptr;  // the damaged passages read again
   QSpinBox* sbEssais = nullptr;   // how many times at most
+  QCheckBox* cbCouperScenes = nullptr;  // a part for each new recording
+  QCheckBox* cbNommerDate = nullptr;    // parts named by their recording dates
   // Archive.
   QComboBox* cbTranches = nullptr;  // the slices of each FFV1 picture
 

@@ -21,8 +21,7 @@ void Tvx_SceneDetect::Reset() {
   // A first frame with a date is not a date that came back.
   current_.hasDate = true;
   current_.isWide = false;
-  lastDate_ = 0.0;
-  haveLastDate_ = false;
+  rule_.Reset();
 }
 
 void Tvx_SceneDetect::SetSceneCallback(SceneCallback callback) {
@@ -76,22 +75,7 @@ void Tvx_SceneDetect::Decode(const std::uint8_t* frame, std::size_t length) {
 }
 
 void Tvx_SceneDetect::DecideScene() {
-  bool boundary = false;
-  if (!current_.hasDate && previous_.hasDate && current_.frameCount > 0) {
-    boundary = true;  // the date disappeared
-  } else if (!previous_.hasDate && current_.hasDate) {
-    const std::int64_t gap = std::int64_t{current_.frameCount} - std::int64_t{sceneStart_.frameCount};
-    boundary = std::llabs(gap) > kFrameGap;
-    lastDate_ = current_.recordingDate;
-  } else if (previous_.hasDate && current_.hasDate) {
-    // Dates have whole seconds: the jump is compared in whole seconds, so
-    // that two dates 2 seconds apart never pass for more by rounding.
-    const double jumpSeconds = std::fabs(current_.recordingDate - lastDate_) * 86400.0;
-    boundary = haveLastDate_ && std::llround(jumpSeconds) > kDateJumpSeconds;
-    lastDate_ = current_.recordingDate;
-    haveLastDate_ = true;
-  }
-  if (!boundary) return;
+  if (!rule_.Boundary(previous_, current_, sceneStart_.frameCount)) return;
   CallScene();
   sceneStart_ = current_;
 }

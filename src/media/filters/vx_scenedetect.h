@@ -21,8 +21,8 @@ class Tvx_SceneDetect : public TTransInPlaceFilter {
  public:
   static constexpr int kHistorySize = 100;
   static constexpr std::size_t kHeaderBytes = dv::kScannedSequences * dv::kHeaderBlocksBytes;  // 4800
-  static constexpr long long kDateJumpSeconds = 2;
-  static constexpr std::uint32_t kFrameGap = 12;
+  static constexpr long long kDateJumpSeconds = TSceneRule::kDateJumpSeconds;
+  static constexpr std::uint32_t kFrameGap = TSceneRule::kFrameGap;
 
   struct HistorySlot {
     DvFrameInfo info;
@@ -75,8 +75,7 @@ class Tvx_SceneDetect : public TTransInPlaceFilter {
   void Store(const std::uint8_t* frame, std::size_t length, ReferenceTime start);
 
   DvFrameInfo current_, previous_, sceneStart_;
-  double lastDate_ = 0.0;
-  bool haveLastDate_ = false;
+  TSceneRule rule_;
   bool firstFrame_ = true;
   std::array<HistorySlot, kHistorySize> history_;
   std::atomic<std::uint32_t> run_{1};

@@ -1,5 +1,8 @@
 #include "media/formats/dvframeinfo.h"
 
+#include <cmath>
+#include <cstdlib>
+
 namespace {
 
 // Days from 1970-01-01 to a civil date (proleptic Gregorian).
@@ -29,4 +32,23 @@ std::optional<double> DateTimeToDays(const dv::DateTime& t) {
     return std::nullopt;
   const double days = static_cast<double>(DaysFromCivil(t.year, t.month, t.day) + kDaysFrom1899To1970);
   return days + (t.hour * 3600 + t.minute * 60 + t.second) / 86400.0;
+}
+
+bool TSceneRule::Boundary(const DvFrameInfo& previous, const DvFrameInfo& current, std::uint32_t sceneStartFrame) {
+  bool boundary = false;
+  if (!current.hasDate && previous.hasDate && current.frameCount > 0) {
+    boundary = true;  // the date disappeared
+  } else if (!previous.hasDate && current.hasDate) {
+    const std::int64_t gap = std::int64_t{current.frameCount} - std::int64_t{sceneStartFrame};
+    boundary = std::llabs(gap) > kFrameGap;
+    lastDate_ = current.recordingDate;
+  } else if (previous.hasDate && current.hasDate) {
+    // Dates have whole seconds: the jump is compared in whole seconds, so
+    // that two dates 2 seconds apart never pass for more by rounding.
+    const double jumpSeconds = std::fabs(current.recordingDate - lastDate_) * 86400.0;
+    boundary = haveLastDate_ && std::llround(jumpSeconds) > kDateJumpSeconds;
+    lastDate_ = current.recordingDate;
+    haveLastDate_ = true;
+  }
+  return boundary;
 }

@@ -25,3 +25,21 @@ struct DvFrameInfo {
 // A calendar date and time as days since 1899-12-30; nothing when it is not a
 // real date and time.
 std::optional<double> DateTimeToDays(const dv::DateTime& dateTime);
+
+// Where a new recording starts on a tape: the recording date jumps by more
+// than two seconds, comes back after frames without one far from the
+// scene's start, or disappears.
+class TSceneRule {
+ public:
+  static constexpr long long kDateJumpSeconds = 2;
+  static constexpr std::uint32_t kFrameGap = 12;
+
+  // Whether `current`, after `previous`, starts a new scene; the scene
+  // before it started at frame `sceneStartFrame`.
+  bool Boundary(const DvFrameInfo& previous, const DvFrameInfo& current, std::uint32_t sceneStartFrame);
+  void Reset() { *this = TSceneRule(); }
+
+ private:
+  double lastDate_ = 0.0;
+  bool haveLastDate_ = false;
+};
