@@ -313,7 +313,7 @@ int main(int argc, char** argv) {
     // armed there, so that it starts the next part.
     if (TCaptureSession::IsSceneStart(event)) {
       if (!session.recording() || stopSignal || sourceEnded) {
-        session.SkipScene();
+        session.SkipScene(event);
         return;
       }
       const std::optional<QDateTime> recorded = TCaptureSession::SceneDate(event);

@@ -300,14 +300,22 @@ bool FinishCaptureFile(TCaptureEngine& engine, std::chrono::milliseconds timeout
     return finished;
   }
   if (!branch || !branch->sink) return true;
-  // The source ended (a file read to its end): its end went through the
-  // branch, and the file is finished already.
-  if (const PadPtr sinkInput{gst_element_get_static_pad(branch->sink.get(), "sink")};
-      sinkInput && GST_PAD_IS_EOS(sinkInput.get())) {
-    const bool manifests = FinishManifests(*branch);
+  // The source ended (a file read to its end): its end goes through the
+  // branch, behind the frames still in it, and finishes the file.
+  // (The end has come into an entry's queue: what the queue holds goes on
+  // before it.)
+  const auto ended = [](const PadPtr& entry) {
+    const gst::ElementPtr queue(entry ? gst_pad_get_parent_element(entry.get()) : nullptr);
+    const PadPtr queueIn(queue ? gst_element_get_static_pad(queue.get(), "sink") : nullptr);
+    return queueIn && GST_PAD_IS_EOS(queueIn.get());
+  };
+  if (std::any_of(branch->entries.begin(), branch->entries.end(), ended)) {
+    EndWatch watch(branch->sink.get());
+    const bool finished = watch.Wait(timeout);
+    if (!finished) qCWarning(lcCapture) << "the end of the source did not finish the file in time:" << branch->fileName.c_str();
+    if (!FinishManifests(*branch)) qCWarning(lcCapture) << "the manifest is incomplete";
     FinishHealth(*branch);
-    if (!manifests) qCWarning(lcCapture) << "the manifest is incomplete";
-    return true;
+    return finished;
   }
   if (!engine.graph().Running()) {
     // Nothing flows to carry the end to the writer.

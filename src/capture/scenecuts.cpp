@@ -14,6 +14,7 @@ struct TSceneCuts::State {
   std::mutex mutex;
   std::condition_variable released, split;
   bool holding = false;
+  GstClockTime heldAt = GST_CLOCK_TIME_NONE;  // the time of the frame held
   bool stopped = false;
   // The last picture split off: its frame number and where it ends.
   std::uint64_t lastPicture = GST_BUFFER_OFFSET_NONE;
@@ -90,6 +91,7 @@ TSceneCuts::TSceneCuts(GstElement* interleaved, GstElement* pictures) : state_(s
     }
     const GstClockTime at = state->lastEnd;
     state->holding = true;
+    state->heldAt = at;
     const std::int64_t date = scene.hasDate ? std::llround(scene.recordingDate * 86400.0) : -1;
     gst_element_post_message(pictures, gst_message_new_element(
                                            GST_OBJECT(pictures),
@@ -106,8 +108,9 @@ TSceneCuts::TSceneCuts(GstElement* interleaved, GstElement* pictures) : state_(s
 
 TSceneCuts::~TSceneCuts() { Stop(); }
 
-void TSceneCuts::Release() {
+void TSceneCuts::Release(GstClockTime at) {
   const std::lock_guard lock(state_->mutex);
+  if (!state_->holding || state_->heldAt != at) return;
   state_->holding = false;
   state_->released.notify_all();
 }

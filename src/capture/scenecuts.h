@@ -27,8 +27,9 @@ class TSceneCuts {
   TSceneCuts(const TSceneCuts&) = delete;
   TSceneCuts& operator=(const TSceneCuts&) = delete;
 
-  // The cut asked for is armed (or will not be made): the held frame goes on.
-  void Release();
+  // The cut asked for at `at` (the notice's time) is armed, or will not be
+  // made: the frame held for it goes on. A frame held for a later one stays.
+  void Release(GstClockTime at);
   // No more holding, and the frame held now goes on (a stop, a change of
   // source).
   void Stop();

@@ -125,16 +125,16 @@ std::optional<QDateTime> TCaptureSession::SceneDate(const graph::GraphEvent& eve
 
 TOutcome TCaptureSession::CutAtScene(const graph::GraphEvent& event, const QString& nextFileName) {
   if (!sceneCuts_ || !IsSceneStart(event)) {
-    SkipScene();
+    SkipScene(event);
     return TCaptureFailure{TCaptureFailure::Reason::NotRecording, {}, {}};
   }
   const TOutcome cut = CutAt(nextFileName, static_cast<std::uint64_t>(event.first));
-  SkipScene();  // armed, or given up: the frame goes on either way
+  SkipScene(event);  // armed, or given up: the frame goes on either way
   return cut;
 }
 
-void TCaptureSession::SkipScene() {
-  if (sceneCuts_) sceneCuts_->Release();
+void TCaptureSession::SkipScene(const graph::GraphEvent& event) {
+  if (sceneCuts_ && IsSceneStart(event)) sceneCuts_->Release(static_cast<GstClockTime>(event.first));
 }
 
 TOutcome TCaptureSession::CutAt(const QString& nextFileName, std::uint64_t at) {
@@ -144,8 +144,8 @@ TOutcome TCaptureSession::CutAt(const QString& nextFileName, std::uint64_t at) {
   if (!branch) return TCaptureFailure{TCaptureFailure::Reason::NotRecording, {}, {}};
   const auto finishedPart = branch->videoFrames;
   if (journal_) journal_->Add(nextFileName);
-  const TCutResult cut = CutCaptureFile(engine_, nextFileName.toStdString(), settings_, cutTimeout_, at, [this] {
-    if (sceneCuts_) sceneCuts_->Release();
+  const TCutResult cut = CutCaptureFile(engine_, nextFileName.toStdString(), settings_, cutTimeout_, at, [this, at] {
+    if (sceneCuts_) sceneCuts_->Release(at);
   });
   framesOfFinishedParts_ += finishedPart->load();
   if (branch->health) damagedFinished_ = branch->damagedBefore;

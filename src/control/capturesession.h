@@ -88,7 +88,7 @@ class TCaptureSession {
   // Cuts so that the next part starts with that frame exactly.
   TOutcome CutAtScene(const graph::GraphEvent& event, const QString& nextFileName);
   // The new recording goes on in the current part.
-  void SkipScene();
+  void SkipScene(const graph::GraphEvent& event);
 
   // Follows what the graph reports while recording: a folder running out of
   // space, a failing writer or a source that is lost stops the recording

@@ -317,6 +317,29 @@ void TMediaGraph::ReleaseTeeOutput(GstElement* tee, int position) {
   if (teePad) gst_element_release_request_pad(tee, teePad.get());
 }
 
+namespace {
+
+// The first error on the bus that `wanted` accepts; errors `dropped` accepts
+// go, and every other message stays on the bus in its order (popping with a
+// filter would throw away everything it passes over: a cut's notices, the
+// end of a stream).
+gst::MessagePtr TakeErrorFrom(GstBus* bus, const std::function<bool(GstMessage*)>& wanted,
+                              const std::function<bool(GstMessage*)>& dropped = {}) {
+  std::vector<gst::MessagePtr> kept;
+  gst::MessagePtr found;
+  while (gst::MessagePtr message{gst_bus_pop(bus)}) {
+    const bool isError = GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR;
+    if (isError && !found && wanted && wanted(message.get()))
+      found = std::move(message);
+    else if (!(isError && dropped && dropped(message.get())))
+      kept.push_back(std::move(message));
+  }
+  for (gst::MessagePtr& message : kept) gst_bus_post(bus, message.release());
+  return found;
+}
+
+}  // namespace
+
 bool TMediaGraph::Run(std::chrono::milliseconds timeout, std::string* error) {
   const auto fail = [&](const std::string& reason) {
     if (error) *error = reason;
@@ -325,19 +348,18 @@ bool TMediaGraph::Run(std::chrono::milliseconds timeout, std::string* error) {
     // The caller has the reason: the other errors of this failed start are
     // not reported again.
     const gst::BusPtr bus(gst_element_get_bus(pipeline_.get()));
-    while (const gst::MessagePtr stale{gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR)}) {
-    }
+    TakeErrorFrom(bus.get(), {}, [](GstMessage*) { return true; });
     return false;
   };
   // An error of an element that has left the graph since (a recording
   // branch taken down after its writer failed) is no reason not to run.
   const auto currentError = [this]() -> gst::MessagePtr {
     const gst::BusPtr bus(gst_element_get_bus(pipeline_.get()));
-    while (gst::MessagePtr message{gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR)}) {
-      GstObject* source = GST_MESSAGE_SRC(message.get());
-      if (source && gst_object_has_as_ancestor(source, GST_OBJECT(pipeline_.get()))) return message;
-    }
-    return {};
+    const auto inGraph = [this](GstMessage* message) {
+      GstObject* source = GST_MESSAGE_SRC(message);
+      return source && gst_object_has_as_ancestor(source, GST_OBJECT(pipeline_.get()));
+    };
+    return TakeErrorFrom(bus.get(), inGraph, [&inGraph](GstMessage* message) { return !inGraph(message); });
   };
   if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     const gst::MessagePtr message = currentError();
@@ -359,17 +381,12 @@ bool TMediaGraph::Stop() {
 std::optional<std::string> TMediaGraph::TakeError(GstElement* from) {
   if (!from) return std::nullopt;
   const gst::BusPtr bus(gst_element_get_bus(pipeline_.get()));
-  std::vector<gst::MessagePtr> others;
-  std::optional<std::string> found;
-  while (gst::MessagePtr message{gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR)}) {
-    GstObject* source = GST_MESSAGE_SRC(message.get());
-    if (!found && source && (source == GST_OBJECT(from) || gst_object_has_as_ancestor(source, GST_OBJECT(from))))
-      found = ErrorText(message.get(), "error");
-    else
-      others.push_back(std::move(message));
-  }
-  for (gst::MessagePtr& message : others) gst_bus_post(bus.get(), message.release());
-  return found;
+  const gst::MessagePtr message = TakeErrorFrom(bus.get(), [from](GstMessage* message) {
+    GstObject* source = GST_MESSAGE_SRC(message);
+    return source && (source == GST_OBJECT(from) || gst_object_has_as_ancestor(source, GST_OBJECT(from)));
+  });
+  if (!message) return std::nullopt;
+  return ErrorText(message.get(), "error");
 }
 
 bool TMediaGraph::Running() const {
