@@ -31,6 +31,7 @@
 #include "media/formats/fpsunit.h"
 #include "support/aviwalk.h"
 #include "support/failingdisk.h"
+#include "support/dvscenes.h"
 #include "support/independentreaders.h"
 #include "support/readers.h"
 #include "support/simulatedwindow.h"
@@ -198,6 +199,43 @@ INSTANTIATE_TEST_SUITE_P(Formats, EncodedFormats,
                                            EncodedFormat{"mp3", fcMp3, "mp3", Part::Kind::Mp3},
                                            EncodedFormat{"ffv1 mkv (archive)", fcFfv1Archive, "mkv", Part::Kind::Matroska}),
                          [](const ::testing::TestParamInfo<EncodedFormat>& info) { return info.param.extension; });
+
+// "Fichier DV..." at the end of the video list: the file chosen plays as a
+// camcorder (paced, from its start again at its end), with its sound, and
+// is captured; cut at each new recording, the next part starts with that
+// recording's first frame and is named by its date.
+TEST_F(CaptureWindow, a_dv_file_chosen_in_the_list_previews_and_is_captured_cut_at_its_scenes) {
+  QTemporaryDir dir;
+  const QString stream = MakeScenes(dir, {"2020-05-01T10:00:00Z", "2020-05-01T12:00:00Z"});
+  ASSERT_FALSE(stream.isEmpty());
+  const std::vector<std::string> input = Hashes(FramesOf(stream));
+  adjust_ = [stream](FormEnvironment& environment) { environment.chooseDvFile = [stream] { return stream; }; };
+  StartIn({QStringLiteral("Capture Format=%1").arg(fcDvType2Native), "Couper à chaque scène=1",
+           "Nommer par date d'enregistrement=1"});
+  ASSERT_EQ(Items(panel().cboxvideo).last(), "Fichier DV...");
+  Pick(panel().cboxvideo, "Fichier DV...");
+  EXPECT_EQ(panel().cboxvideo->currentText(), "Fichier DV - Video");
+  EXPECT_EQ(panel().cboxAudio->currentText(), "Fichier DV - Audio");
+  ASSERT_TRUE(engine_.graph().Running());
+  // Its first recording plays: the capture starts there and runs past the
+  // second one's start.
+  Pump(300);
+  Run("saCapturerBascule");
+  ASSERT_EQ(control().EtatSession, esCapture) << form_->statusBar()->currentMessage().toStdString();
+  Record(2600);
+  Run("saCapturerBascule");
+  ASSERT_GE(control().files().size(), 2u);
+  const QString second = control().files()[1].fileName;
+  EXPECT_EQ(second, file("Video_2020.05.01_12-00-00.avi"));
+  const std::vector<std::string> frames = Hashes(FramesOf(second));
+  ASSERT_GE(frames.size(), 10u);
+  // Exactly the second recording from its first frame on.
+  EXPECT_EQ(std::vector<std::string>(frames.begin(), frames.begin() + 10),
+            std::vector<std::string>(input.begin() + kSceneFrames, input.begin() + kSceneFrames + 10));
+  const std::vector<std::string> first = Hashes(FramesOf(control().files()[0].fileName));
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first.back(), input[kSceneFrames - 1]);
+}
 
 // The archive's options tab: the slices chosen are those of the file.
 TEST_F(CaptureWindow, an_archive_is_made_with_the_slices_chosen) {
