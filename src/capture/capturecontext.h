@@ -45,6 +45,8 @@ struct TCaptureContext {
   // Follow the caps of the current sources' streams to their format.
   gst::PadProbe videoCapsProbe;
   gst::PadProbe audioCapsProbe;
+  // The preview of a source that is not live, thinned to what a screen shows.
+  gst::PadProbe previewThinning;
 
   // The source elements whose settings the device dialogs change.
   gst::ElementPtr VideoSourceFilter;

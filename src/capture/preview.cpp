@@ -1,5 +1,7 @@
 #include "capture/preview.h"
 
+#include <chrono>
+
 #include <gst/audio/audio.h>
 #include <gst/video/video.h>
 
@@ -164,6 +166,7 @@ gst::PadProbe FollowCaps(TCaptureEngine& engine, GstPad* pad, bool video) {
 
 void RemoveVideoPreview(TCaptureEngine& engine) {
   engine.context.videoCapsProbe.Remove();
+  engine.context.previewThinning.Remove();
   Tdm& dm = *engine.context.dm;
   for (GstElement* element : {dm.color1.get(), dm.overlay.element.get(), dm.infdecvideo.get(), dm.infsupvideo.get(),
                               dm.previewVideoBuffer.element.get(), dm.color3.get(), engine.renderer().element()})
@@ -200,6 +203,23 @@ void UndoDevice(TCaptureEngine& engine, TCaptureDevice& device, bool video, cons
   else
     device.KillAudioGraph(engine);
   if (!other || other->Device != &device) device.KillSourceGraph(engine);
+}
+
+// A source that is not live (a DV file read as fast as the graph takes it)
+// gives the preview what a screen shows, a picture every 40 ms at most; the
+// recordings still take every frame. None for a live source.
+gst::PadProbe ThinUnpacedPreview(GstPad* previewEntry, GstElement* source) {
+  if (!source || !g_object_class_find_property(G_OBJECT_GET_CLASS(source), "is-live")) return {};
+  gboolean live = TRUE;
+  g_object_get(source, "is-live", &live, nullptr);
+  if (live) return {};
+  return gst::PadProbe(previewEntry, GST_PAD_PROBE_TYPE_BUFFER,
+                       [last = std::chrono::steady_clock::time_point{}](GstPad*, GstPadProbeInfo*) mutable {
+                         const auto now = std::chrono::steady_clock::now();
+                         if (now - last < std::chrono::milliseconds(40)) return GST_PAD_PROBE_DROP;
+                         last = now;
+                         return GST_PAD_PROBE_OK;
+                       });
 }
 
 bool BuildVideoPreview(TCaptureEngine& engine, TVideoSource& source) {
@@ -251,6 +271,7 @@ bool BuildVideoPreview(TCaptureEngine& engine, TVideoSource& source) {
   if (!first) return fail("first tee output");
   ApplyVideoFormat(engine, CapsOf(first.get()).get());
   context.videoCapsProbe = FollowCaps(engine, first.get(), true);
+  context.previewThinning = ThinUnpacedPreview(first.get(), context.VideoSourceFilter.get());
   return true;
 }
 
