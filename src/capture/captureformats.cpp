@@ -1,4 +1,6 @@
 // The recording branch of each capture format.
+#include <array>
+
 #include "capture/branchbuilder.h"
 #include "capture/capturecontext.h"
 #include "media/formats/matroska.h"
@@ -235,17 +237,21 @@ std::string Ffv1LayoutOf(const GstCaps* caps) {
   const GstStructure* structure = caps && gst_caps_get_size(caps) ? gst_caps_get_structure(caps, 0) : nullptr;
   const char* format = structure ? gst_structure_get_string(structure, "format") : nullptr;
   if (!format) return {};
-  static const std::pair<std::initializer_list<const char*>, const char*> kLayouts[] = {
-      {{"YUY2", "UYVY", "YVYU", "NV16", "Y42B"}, "Y42B"},
-      {{"I420", "YV12", "NV12", "NV21"}, "I420"},
-      {{"Y41B"}, "Y41B"},
-      {{"Y444", "AYUV", "v308", "VUYA"}, "Y444"},
-      {{"GRAY8"}, "GRAY8"},
-      {{"BGRx", "BGRA", "RGBx", "RGBA", "xRGB", "ARGB", "xBGR", "ABGR", "RGB", "BGR"}, "BGRA"},
+  struct Layout {
+    const char* to;
+    std::array<const char*, 10> from;  // the formats laid out so; the rest empty
   };
-  for (const auto& [from, to] : kLayouts)
-    for (const char* name : from)
-      if (g_str_equal(format, name)) return to;
+  static constexpr Layout kLayouts[] = {
+      {"Y42B", {"YUY2", "UYVY", "YVYU", "NV16", "Y42B"}},
+      {"I420", {"I420", "YV12", "NV12", "NV21"}},
+      {"Y41B", {"Y41B"}},
+      {"Y444", {"Y444", "AYUV", "v308", "VUYA"}},
+      {"GRAY8", {"GRAY8"}},
+      {"BGRA", {"BGRx", "BGRA", "RGBx", "RGBA", "xRGB", "ARGB", "xBGR", "ABGR", "RGB", "BGR"}},
+  };
+  for (const Layout& layout : kLayouts)
+    for (const char* name : layout.from)
+      if (name && g_str_equal(format, name)) return layout.to;
   return {};
 }
 
