@@ -102,13 +102,17 @@ inline Part ReadPart(const QString& file, Part::Kind kind) {
     return part;
   }
   if (kind == Part::Kind::Matroska) {
-    // The lossless archive: FFV1 pictures, each a key frame, and PCM.
+    // The lossless archive: FFV1 pictures, each a key frame, and PCM. The
+    // lengths are the streams' own spans: a discoverer that gives up on a
+    // loaded machine says "99:99:99".
     part.frameSeconds = 0.04;
     const Demuxed pictures = Demux(file, {"matroskademux", "name=d", "d.video_0"}, part.frameSeconds);
     part.readable = report.contains("container #0: Matroska") && report.contains("FFMpeg v1") &&
                     pictures.buffers > 0 && pictures.startsAtKeyFrame;
     part.frames = pictures.buffers;
-    if (report.contains("Raw 16-bit PCM audio")) part.soundSeconds = part.seconds;
+    part.seconds = pictures.seconds;
+    if (report.contains("Raw 16-bit PCM audio"))
+      part.soundSeconds = Demux(file, {"matroskademux", "name=d", "d.audio_0"}, 1024 / 48000.0).seconds;
     return part;
   }
   if (kind == Part::Kind::Wav || kind == Part::Kind::Mp3) {
