@@ -220,9 +220,8 @@ void NamePalPrimaries(BranchBuilder& b, const PadPtr& pad) {
     video.colorimetry.primaries = GST_VIDEO_COLOR_PRIMARIES_BT470BG;
     // What the picture's caps say besides (the DV chroma siting) stays.
     const gst::CapsPtr kept(gst_caps_copy(caps));
-    gchar* colorimetry = gst_video_colorimetry_to_string(&video.colorimetry);
-    gst_caps_set_simple(kept.get(), "colorimetry", G_TYPE_STRING, colorimetry, nullptr);
-    g_free(colorimetry);
+    const gst::StringPtr colorimetry(gst_video_colorimetry_to_string(&video.colorimetry));
+    gst_caps_set_simple(kept.get(), "colorimetry", G_TYPE_STRING, colorimetry.get(), nullptr);
     gst_event_unref(event);
     GST_PAD_PROBE_INFO_DATA(info) = gst_event_new_caps(kept.get());
     return GST_PAD_PROBE_OK;

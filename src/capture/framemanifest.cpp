@@ -238,13 +238,12 @@ bool TFrameManifest::Finish() {
 
 std::optional<std::vector<framemd5::Packet>> DecodedPictures(const QString& file) {
   gst::EnsureInitialised();
-  GError* error = nullptr;
+  GError* failure = nullptr;
   const auto pipeline = gst::ElementPtr::Sink(gst_parse_launch(
       "filesrc name=file ! matroskademux name=demuxer demuxer.video_0 ! avdec_ffv1 ! fakesink name=pictures sync=false",
-      &error));
-  if (error) {
+      &failure));
+  if (const gst::ErrorPtr error{failure}) {
     qCWarning(lcCapture) << "no decoder for" << file << error->message;
-    g_error_free(error);
     return std::nullopt;
   }
   const gst::ElementPtr source(gst_bin_get_by_name(GST_BIN(pipeline.get()), "file"));
